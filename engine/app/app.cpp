@@ -1,0 +1,226 @@
+#include "engine/app/app.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+
+#include "engine/core/console.h"
+#include "engine/display/letterbox.h"
+#include "engine/display/renderer.h"
+
+namespace engine {
+
+namespace {
+
+HttpConfig httpConfigFrom(const Settings& settings, std::span<const SettingDefault> table) {
+    HttpConfig config;
+    auto inTable = [&](std::string_view key) {
+        for (const auto& row : table)
+            if (row.section == App::kNetworkSection && row.key == key) return true;
+        return false;
+    };
+    constexpr int kMaxMs = 600000;  // ten minutes
+    if (inTable(App::kConnectTimeoutKey))
+        config.connectTimeoutMs =
+            settings.integer(App::kNetworkSection, App::kConnectTimeoutKey, 1, kMaxMs);
+    if (inTable(App::kTransferTimeoutKey))
+        config.transferTimeoutMs =
+            settings.integer(App::kNetworkSection, App::kTransferTimeoutKey, 1, kMaxMs);
+    return config;
+}
+
+AudioOptions audioOptionsFor(const AppOptions& options) {
+    AudioOptions audio;
+    if (options.headless) audio.output = AudioOutput::Silent;
+    return audio;
+}
+
+Random randomFor(const AppOptions& options) {
+    return options.seed ? Random(*options.seed) : Random::fromClock();
+}
+
+std::filesystem::path checkedResourceDir(const std::filesystem::path& dir) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec))
+        console("app: resource directory " + dir.string() +
+                " does not exist; images and sounds will be missing");
+    return dir;
+}
+
+// The scene the app opens while no game scene exists: a black content area.
+class BlankScene : public Scene {
+  public:
+    std::shared_ptr<Group> create(SceneContext& context) override {
+        auto group = std::make_shared<Group>();
+        auto black = context.stage.newRect(
+            *group, context.stage.contentWidth() / 2, context.stage.contentHeight() / 2,
+            context.stage.contentWidth(), context.stage.contentHeight());
+        black->fill = Color{0, 0, 0, 1};
+        return group;
+    }
+};
+
+}  // namespace
+
+App::App(AppOptions options, std::span<const SettingDefault> settingsTable)
+    : options_(std::move(options)),
+      files_(options_.dataDir, checkedResourceDir(options_.resourceDir)),
+      settings_(Settings::load(files_.dir(Dir::Documents) / kSettingsFileName, settingsTable)),
+      store_(files_.dir(Dir::Documents)),
+      random_(randomFor(options_)),
+      audio_(audioOptionsFor(options_)),
+      http_(events_, httpConfigFrom(settings_, settingsTable)),
+      stage_(options_.resourceDir.string()),
+      ui_(stage_, events_, [this](const std::string& url) { return device_.openUrl(url); }),
+      scenes_(owners_, stage_, timers_, transitions_, frameListeners_, input_, events_, clock_),
+      loop_(clock_, input_, events_, timers_, frameListeners_, transitions_, stage_, scenes_) {
+    scenes_.setApp(this);
+    stage_.root().insert(scenes_.view());
+    ui_.raise();  // alerts and the activity indicator lie above every scene
+
+    // Leaving a scene releases what it made in every module.
+    scenes_.onRelease([this](OwnerId owner) {
+        http_.cancelOwner(owner);
+        physics_.removeOwner(owner);
+        ui_.releaseOwner(owner);
+    });
+
+    // The window's text and editing keys reach a focused text field first; an open alert takes
+    // the back key before any key listener.
+    input_.addRawListener(kAppOwner, [this](const SDL_Event& e) {
+        if (e.type == SDL_TEXTINPUT) return ui_.onTextInput(e.text.text);
+        if (e.type == SDL_KEYDOWN) return ui_.onKey(e.key.keysym.sym);
+        return false;
+    });
+    input_.setKeyInterceptor([this](const KeyEvent& key) {
+        return key.name == "back" && key.phase == KeyPhase::Down && ui_.handleBack();
+    });
+    device_.setExitHandler([this] { input_.requestQuit(); });
+
+    loop_.hooks.physicsStep = [this] { physics_.step(); };
+    loop_.hooks.audioUpdate = [this] { audio_.update(); };
+    loop_.hooks.upkeep = [this] {
+        ui_.update(clock_.frame());
+        device_.update();
+    };
+
+    if (!options_.inputPath.empty()) input_.setScript(loadInputScript(options_.inputPath.string()));
+
+    scenes_.registerScene(kBlankScene, [] { return std::make_unique<BlankScene>(); });
+}
+
+App::~App() {
+    // The scene goes first, while every module its release reaches still stands.
+    scenes_.leaveCurrent();
+    scenes_.collectRetired();
+    http_.shutdown();
+}
+
+void App::runFrames(FrameNumber count) {
+    loop_.runFrames(count);
+}
+
+// The window and what draws into it; lives for one run().
+struct App::Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<Renderer> stageRenderer;
+    bool videoStarted = false;
+
+    ~Window() {
+        stageRenderer.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+};
+
+int App::run() {
+    auto window = std::make_unique<Window>();
+    if (options_.headless) {
+        // No display and no GPU: SDL draws into memory. The environment may pick the dummy
+        // driver instead (the tests do: it loads no GPU libraries at all); any driver that needs
+        // a display is overridden.
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        bool headlessDriver =
+            asked && (std::string_view(asked) == "dummy" || std::string_view(asked) == "offscreen");
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, headlessDriver ? asked : "offscreen",
+                                SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        console(std::string("app: video could not start: ") + SDL_GetError());
+        return 1;
+    }
+    window->videoStarted = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.headless) flags = SDL_WINDOW_HIDDEN;
+    window->window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options_.windowWidth, options_.windowHeight, flags);
+    if (!window->window) {
+        console(std::string("app: the window could not open: ") + SDL_GetError());
+        return 1;
+    }
+    if (!options_.headless)
+        window->renderer = SDL_CreateRenderer(window->window, -1,
+                                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!window->renderer)
+        window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!window->renderer) {
+        console(std::string("app: no renderer: ") + SDL_GetError());
+        return 1;
+    }
+    window->stageRenderer = std::make_unique<Renderer>(window->renderer);
+    window_ = std::move(window);
+
+    Window& w = *window_;
+    bool drawThisFrame = true;  // frames caught up after a stall are not drawn, only the last
+    loop_.hooks.render = [this, &w, &drawThisFrame] {
+        if (!drawThisFrame) return;
+        w.stageRenderer->render(stage_);
+        SDL_RenderPresent(w.renderer);
+    };
+    // Mouse and touch positions come in window units; the letterbox of the window's size now
+    // maps them into content points.
+    Letterbox box;
+    auto toContent = [&box](double wx, double wy) { return box.windowToContent(wx, wy); };
+
+    FrameNumber framesRun = 0;
+    auto limitReached = [&] { return options_.frames && framesRun >= *options_.frames; };
+    RealTimePacer pacer;
+    while (!input_.quitRequested() && !limitReached()) {
+        int windowW = 0, windowH = 0;
+        SDL_GetWindowSize(w.window, &windowW, &windowH);
+        box = Letterbox::fit(windowW, windowH, stage_.contentWidth(), stage_.contentHeight());
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) input_.handleSdlEvent(event, toContent);
+        if (input_.quitRequested()) break;
+        // A headless run has no one to pace for: its frames run back to back.
+        int due = options_.headless ? 1 : pacer.framesDue();
+        for (int i = 0; i < due && !limitReached() && !input_.quitRequested(); ++i) {
+            drawThisFrame = i == due - 1 || (options_.frames && framesRun + 1 == *options_.frames);
+            loop_.runFrame();
+            ++framesRun;
+        }
+        if (due == 0)
+            SDL_Delay(static_cast<Uint32>(std::max<std::uint64_t>(1, pacer.msUntilNextFrame())));
+    }
+
+    int status = 0;
+    if (!options_.screenshotPath.empty()) {
+        if (framesRun < options_.frames.value_or(0))
+            console("app: the run ended after " + std::to_string(framesRun) +
+                    " frames; the screenshot shows that frame");
+        if (!saveContentPng(stage_, options_.screenshotPath.string())) status = 1;
+    }
+    loop_.hooks.render = nullptr;
+    scenes_.leaveCurrent();
+    scenes_.collectRetired();
+    window_.reset();
+    return status;
+}
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+// Draws a stage with an SDL_Renderer: the content area letterboxed into the whole output, black
+// where nothing is drawn. Everything is drawn at window resolution: positions go straight from
+// content points to window pixels through the letterbox, images are textures made once at their
+// full pixel size (art made at 2x stays sharp in a 2x window), and texts are rendered by SDL_ttf
+// at the size they occupy in window pixels.
+//
+// Per frame the renderer walks the tree once with the transforms multiplied on the way down,
+// skips leaves that fall wholly outside the window (or their group's clip), and reuses its vertex
+// buffers; textures for images live as long as the renderer (or until the image is reloaded),
+// text textures until they have gone unused for a while. Text textures hold white glyphs and take
+// their colour from the texture's colour mod, so a text that blinks between two colours, and the
+// light and dark copies of embossed text, share one texture. Nothing is decoded while drawing:
+// image pixels come from the stage's image cache, which the factories filled.
+//
+// What needs which SDL call: unrotated rects (and their strokes) are filled directly; rotated
+// ones, circles and lines are triangles (SDL_RenderGeometry); images, sprite frames and texts are
+// copied, with SDL_RenderCopyEx around their anchor when rotated or flipped, and as textured
+// triangles in the rare case of a skewed transform (a rotated child inside an unevenly scaled
+// group).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/display/display.h"
+#include "engine/display/fonts.h"
+#include "engine/display/letterbox.h"
+
+namespace engine {
+
+class ImageCache;
+class Stage;
+
+class Renderer {
+  public:
+    // Draws with `renderer`, which the caller owns and keeps alive longer than this object.
+    explicit Renderer(SDL_Renderer* renderer, std::string fontDir = kSystemFontDir);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears the output to black and draws the stage letterboxed into the whole output (its
+    // pixel size). The caller presents.
+    void render(Stage& stage);
+    // Draws the stage into the current target with the given letterbox, without clearing.
+    void draw(Stage& stage, const Letterbox& box);
+    // The letterbox of the current output.
+    Letterbox outputLetterbox(const Stage& stage) const;
+
+    // Destroys every cached texture (they are made again as needed).
+    void clearCache();
+    std::size_t imageTextureCount() const { return imageTextures_.size(); }
+    std::size_t textTextureCount() const { return textTextures_.size(); }
+
+    // Text textures unused for this many frames are destroyed (the race clock makes a new text
+    // every frame).
+    static constexpr std::uint64_t kTextKeepFrames = 60;
+
+  private:
+    struct ImageTexture {
+        SDL_Texture* texture = nullptr;
+        const ImageCache* cache = nullptr;
+        std::uint64_t imageId = 0;
+        int width = 0, height = 0;  // pixels
+    };
+    struct TextTexture {
+        SDL_Texture* texture = nullptr;  // white glyphs; colour comes from the colour mod
+        int width = 0, height = 0;       // pixels
+        std::uint64_t lastUsedFrame = 0;
+    };
+
+    void drawObject(const DisplayObject& object, const Affine& parentToWindow, double parentAlpha);
+    void drawRect(const Rect& rect, const Affine& m, double alpha);
+    void drawCircle(const Circle& circle, const Affine& m, double alpha);
+    void drawLine(const Line& line, const Affine& m, double alpha);
+    void drawImage(const Image& image, const Affine& m, double alpha);
+    void drawSprite(const Sprite& sprite, const Affine& m, double alpha);
+    void drawText(const Text& text, const Affine& m, double alpha);
+
+    const ImageTexture* imageTexture(const std::string& path);
+    const TextTexture* textTexture(const Text& text, int pixelSize, int wrapPixels);
+
+    // A quad of local rectangle `r` filled with `color` (alpha already multiplied).
+    void fillQuad(const Affine& m, const Bounds& r, const Color& color, double alpha);
+    // Copies `src` of `texture` onto the local rectangle `dst`.
+    void copyTexture(SDL_Texture* texture, const SDL_Rect& src, int textureW, int textureH,
+                     const Affine& m, const Bounds& dst, const Color& mod, double alpha,
+                     bool snapToPixels = false);
+    // Draws the triangles in vertices_/indices_ (and clears them).
+    void flushGeometry(SDL_Texture* texture = nullptr);
+
+    // Whether the local rectangle, mapped to the window, can touch the visible area.
+    bool onScreen(const Affine& m, const Bounds& local) const;
+    void pushClip(const Affine& m, const Bounds& clip);
+    void popClip();
+
+    SDL_Renderer* sdl_;
+    FontLibrary fonts_;
+    ImageCache* images_ = nullptr;  // of the stage being drawn
+    std::uint64_t frame_ = 0;
+    SDL_Rect output_{0, 0, 0, 0};  // the whole target, pixels
+
+    std::unordered_map<std::string, ImageTexture> imageTextures_;
+    std::unordered_map<std::string, TextTexture> textTextures_;
+    std::string keyBuffer_;  // reused for text texture keys
+
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<SDL_Rect> clipStack_;  // window pixels, innermost last
+};
+
+// The stage's content area alone, exactly contentWidth x contentHeight pixels (480x320), drawn
+// by a software renderer into a fresh surface. Null on failure (with a console line).
+using SurfacePtr = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+SurfacePtr renderContentSurface(Stage& stage);
+
+// Writes the content area as a PNG file at `path`. False on failure (with a console line).
+bool saveContentPng(Stage& stage, const std::string& path);
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+#include "engine/app/app.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace engine {
+namespace {
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "drovik-app-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+AppOptions headlessOptions(const std::filesystem::path& dataDir) {
+    auto options =
+        parseArguments({"--headless", "--data-dir", dataDir.string(), "--seed", "7"}, "");
+    EXPECT_TRUE(options.ok()) << options.error;
+    return options;
+}
+
+TEST(App, BuildsEveryModuleAndRunsFramesWithoutAWindow) {
+    TempDir docs;
+    constexpr SettingDefault table[] = {
+        {"network", "connect_timeout_ms", "10000", "Time allowed to connect, in milliseconds."},
+        {"network", "transfer_timeout_ms", "30000", "Time allowed for a request."},
+    };
+    App app(headlessOptions(docs.path), table);
+    EXPECT_TRUE(std::filesystem::exists(docs.path / "settings.ini"));
+    app.scenes().gotoScene(App::kBlankScene);
+    int fired = 0;
+    app.timers().performWithDelay(kAppOwner, 3000, [&](const TimerEvent&) { ++fired; });
+    app.runFrames(90);
+    EXPECT_EQ(app.clock().frame(), 90);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(app.scenes().currentName(), "blank");
+    EXPECT_EQ(app.random().draw(1, 1000000), Random(7).draw(1, 1000000));
+}
+
+// A scene that opens an alert and a text field, the things other modules hold for a scene.
+struct FormScene : Scene {
+    std::shared_ptr<TextField> field;
+    std::shared_ptr<Group> create(SceneContext& c) override {
+        auto group = std::make_shared<Group>();
+        field = c.app->ui().newTextField(c.owner, *group, 240, 100, 200, 30);
+        c.app->ui().showAlert(c.owner, "Network Error", "No answer", {"OK"}, [](int) {});
+        return group;
+    }
+};
+
+TEST(App, LeavingASceneReleasesWhatOtherModulesHoldForIt) {
+    TempDir docs;
+    App app(headlessOptions(docs.path));
+    FormScene* form = nullptr;
+    app.scenes().registerScene("form", [&] {
+        auto scene = std::make_unique<FormScene>();
+        form = scene.get();
+        return scene;
+    });
+    std::vector<std::string> keys;
+    app.input().addKeyListener(kAppOwner, [&](const KeyEvent& k) {
+        keys.push_back(k.name);
+        return true;
+    });
+    app.scenes().gotoScene("form");
+    auto field = form->field;
+    EXPECT_EQ(app.ui().alertCount(), 1);
+    app.input().key("back", KeyPhase::Down);  // an open alert takes the back key first
+    EXPECT_EQ(app.ui().alertCount(), 0);
+    EXPECT_TRUE(keys.empty());
+    app.input().key("back", KeyPhase::Down);
+    EXPECT_EQ(keys, std::vector<std::string>{"back"});
+
+    app.scenes().gotoScene(App::kBlankScene);
+    EXPECT_TRUE(field->removed());
+    app.runFrames(20);
+}
+
+TEST(App, WindowCloseEndsARunCleanly) {
+    TempDir docs;
+    App app(headlessOptions(docs.path));
+    app.scenes().gotoScene(App::kBlankScene);
+    app.device().requestExit();  // as the window's close does, through the input
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(app.clock().frame(), 0);
+}
+
+// The game binary itself, as a checker runs it.
+TEST(GameBinary, HeadlessRunSavesAContentAreaScreenshot) {
+    TempDir docs;
+    auto shot = docs.path / "shot.png";
+    auto script = docs.path / "input.txt";
+    std::ofstream(script) << "10 touch began 240 160\n12 touch ended 240 160\n20 key back down\n";
+    std::vector<std::string> args = {
+        DROVIK_GAME_BINARY, "--headless",   "--frames",   "90",
+        "--screenshot",     shot.string(),  "--data-dir", (docs.path / "data").string(),
+        "--input",          script.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    SDL_Surface* image = IMG_Load(shot.c_str());
+    ASSERT_NE(image, nullptr) << IMG_GetError();
+    EXPECT_EQ(image->w, 480);
+    EXPECT_EQ(image->h, 320);
+    SDL_FreeSurface(image);
+}
+
+TEST(GameBinary, BadOptionsExitWithAReason) {
+    std::vector<std::string> args = {DROVIK_GAME_BINARY, "--window", "wide"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace
+}  // namespace engine

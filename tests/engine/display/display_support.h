@@ -1,0 +1,113 @@
+// Shared bits of the display tests: a fresh temporary directory per test, PNG files made on the
+// spot, pixel reads, and a 480x320 software-rendered target.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine/display/renderer.h"
+#include "engine/display/stage.h"
+
+namespace engine::testing {
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "drovik-display-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// Writes a w x h PNG whose pixel (x, y) is colour(x, y); makes the folders on the way.
+inline void writePng(const std::filesystem::path& file, int w, int h,
+                     const std::function<Rgb(int, int)>& colour) {
+    std::filesystem::create_directories(file.parent_path());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgb c = colour(x, y);
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            row[x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, 255);
+        }
+    ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
+inline Rgb pixelAt(SDL_Surface* s, int x, int y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
+    return {r, g, b};
+}
+
+inline bool near(const Rgb& a, const Rgb& b, int tolerance = 3) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+inline constexpr Rgb kBlack{0, 0, 0};
+inline constexpr Rgb kRed{255, 0, 0};
+inline constexpr Rgb kGreen{0, 255, 0};
+inline constexpr Rgb kBlue{0, 0, 255};
+inline constexpr Rgb kWhite{255, 255, 255};
+
+// A software renderer drawing into a surface of the given window size.
+class SoftwareTarget {
+  public:
+    SoftwareTarget(int w, int h)
+        : surface_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+          sdl_(surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr),
+          renderer_(std::make_unique<Renderer>(sdl_)) {}
+    ~SoftwareTarget() {
+        renderer_.reset();  // textures go before their SDL renderer
+        if (sdl_) SDL_DestroyRenderer(sdl_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    SoftwareTarget(const SoftwareTarget&) = delete;
+    SoftwareTarget& operator=(const SoftwareTarget&) = delete;
+
+    bool ok() const { return surface_ && sdl_; }
+    void render(Stage& stage) {
+        renderer_->render(stage);
+        SDL_RenderFlush(sdl_);
+    }
+    Rgb pixel(int x, int y) const { return pixelAt(surface_, x, y); }
+    SDL_Surface* surface() const { return surface_; }
+    Renderer& renderer() { return *renderer_; }
+
+  private:
+    SDL_Surface* surface_;
+    SDL_Renderer* sdl_;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+}  // namespace engine::testing
