@@ -3,6 +3,7 @@
 
 #include "engine/app/app.h"
 #include "startup/settings_table.h"
+#include "startup/startup.h"
 
 int main(int argc, char** argv) {
     engine::AppOptions options = engine::parseOptions(argc, argv);
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::App app(std::move(options), startup::settingsDefaults());
-    app.scenes().gotoScene(engine::App::kBlankScene);
+    // Declared after the app so that the game's state goes first.
+    auto game = startup::runStartup(app);
     return app.run();
 }
