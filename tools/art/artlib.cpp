@@ -122,25 +122,10 @@ void paintLayout(cairo_t* cr, PangoLayout* layout, double x, double y, const Tex
 
 }  // namespace
 
-// --- Rgb, Rng, ValueNoise ---
+// --- Rgb, ValueNoise ---
 
 Rgb Rgb::mix(const Rgb& o, double t) const {
     return {r + (o.r - r) * t, g + (o.g - g) * t, b + (o.b - b) * t, a + (o.a - a) * t};
-}
-
-std::uint64_t Rng::next() {
-    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-
-double Rng::uniform() {
-    return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0);
-}
-
-int Rng::integer(int lo, int hi) {
-    return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
 }
 
 ValueNoise::ValueNoise(std::uint32_t seed, int period) : seed_(seed), period_(period) {}

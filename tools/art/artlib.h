@@ -9,6 +9,8 @@
 // on buttons, white condensed bold lettering with an ink outline and a drop shadow.
 #pragma once
 
+#include "tools/common/rng.h"
+
 #include <cairo.h>
 
 #include <cstdint>
@@ -59,17 +61,7 @@ inline constexpr Rgb kTyre = Rgb::hex(0x1d1d22);
 }  // namespace palette
 
 // Deterministic random numbers (SplitMix64).
-class Rng {
-  public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next();
-    double uniform();  // [0, 1)
-    double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-    int integer(int lo, int hi);  // lo..hi, both included
-
-  private:
-    std::uint64_t state_;
-};
+using Rng = tools::Rng;
 
 // Smooth value noise in [0, 1]; with a period it tiles seamlessly every `period` units.
 class ValueNoise {

@@ -4,17 +4,6 @@
 
 namespace sound {
 
-std::uint64_t Rng::next() {
-    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-
-double Rng::uniform() {
-    return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0);
-}
-
 Biquad Biquad::lowPass(double hz, double q) {
     const double w = 2 * kPi * hz / kRate, c = std::cos(w), alpha = std::sin(w) / (2 * q);
     Biquad f;

@@ -8,6 +8,8 @@
 // into the next.
 #pragma once
 
+#include "tools/common/rng.h"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -24,17 +26,7 @@ inline int samples(double seconds) {
 }
 
 // Deterministic random numbers (SplitMix64).
-class Rng {
-  public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next();
-    double uniform();  // [0, 1)
-    double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-    double bipolar() { return range(-1, 1); }
-
-  private:
-    std::uint64_t state_;
-};
+using Rng = tools::Rng;
 
 // A second-order filter section (the usual audio-cookbook designs).
 class Biquad {
