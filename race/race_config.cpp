@@ -1,0 +1,173 @@
+#include "race/race_config.h"
+
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "engine/core/console.h"
+#include "tracks/track_facts.h"
+
+namespace race {
+
+namespace {
+
+WorldPoint gridSpot(int slot) {
+    tracks::Point p = tracks::gridSlot(slot);
+    return {p.x, p.y};
+}
+
+std::optional<int> wholeNumber(const engine::Value& value) {
+    auto number = value.number();
+    if (!number || !std::isfinite(*number) || std::floor(*number) != *number) return std::nullopt;
+    if (*number < -1e9 || *number > 1e9) return std::nullopt;
+    return static_cast<int>(*number);
+}
+
+std::string describe(const engine::Value& value) {
+    if (value.isNothing()) return "nothing";
+    if (auto n = value.number()) return engine::numberText(*n);
+    if (auto b = value.boolean()) return *b ? "true" : "false";
+    return "\"" + value.textOr("") + "\"";
+}
+
+// A whole number in lo..hi from the box; anything else gives `fallback` and a console line.
+int readRange(const engine::Box& scores, std::string_view key, int lo, int hi, int fallback,
+              std::string_view fallbackRule) {
+    engine::Value value = scores.retrieve(key);
+    if (auto n = wholeNumber(value); n && *n >= lo && *n <= hi) return *n;
+    engine::console("race: \"" + std::string(key) + "\" holds " + describe(value) + ", not " +
+                    std::to_string(lo) + ".." + std::to_string(hi) + "; using " +
+                    std::string(fallbackRule));
+    return fallback;
+}
+
+// Laps may only be 5 or 10.
+int readLaps(const engine::Box& scores) {
+    engine::Value value = scores.retrieve("NumLaps");
+    if (auto n = wholeNumber(value); n && (*n == 5 || *n == 10)) return *n;
+    engine::console("race: \"NumLaps\" holds " + describe(value) +
+                    ", not 5 or 10; using the default 10");
+    return 10;
+}
+
+bool readFlag(const engine::Box& scores, std::string_view key, bool fallback) {
+    engine::Value value = scores.retrieve(key);
+    if (auto b = value.boolean()) return *b;
+    if (!value.isNothing())
+        engine::console("race: \"" + std::string(key) + "\" holds " + describe(value) +
+                        ", not true or false; using " + (fallback ? "true" : "false"));
+    return fallback;
+}
+
+}  // namespace
+
+double RaceConfig::startRowOffset() const {
+    return start.y - gridSpot(1).y;
+}
+
+WorldPoint RaceConfig::worldOrigin() const {
+    return {240 - start.x, 160 - start.y};
+}
+
+std::string ordinal(int place) {
+    switch (place) {
+        case 1:
+            return "1st";
+        case 2:
+            return "2nd";
+        case 3:
+            return "3rd";
+        default:
+            return std::to_string(place) + "th";
+    }
+}
+
+RaceConfig weekendRaceConfig(const engine::Box& scores, const startup::Globals& globals) {
+    RaceConfig config;
+    config.variant = RaceVariant::Weekend;
+    config.sceneName = "game";
+
+    config.soundOn = readFlag(scores, "SoundOn", true);
+    config.vibeOn = readFlag(scores, "VibeOn", true);
+    config.track = readRange(scores, "CurrentTrack", 1, kTrackCount, 1, "track 1");
+    config.team = readRange(scores, "CurrentKart", 1, kTeamCount, 1, "team 1");
+    config.kartId = config.team;
+    config.session =
+        readRange(scores, "Session", kRaceDay, kFreePractice, kRaceDay, "the default 1 (race day)");
+    bool ghostMode = readFlag(scores, "GhostMode", false);
+    config.hd = readFlag(scores, "HD", false);
+    config.raining = readFlag(scores, "IsRaining", false);
+    config.buttonLayout = readRange(scores, "ButConfig", 1, kLayoutCount, 2, "the default 2");
+
+    const bool raceDay = config.session == kRaceDay;
+    if (config.session == kQualifying || config.session == kPractice)
+        config.laps = 3;
+    else
+        config.laps = readLaps(scores);
+
+    if (config.session == kFreePractice && readFlag(scores, "JoyRide", false)) {
+        config.carVariant = true;
+        config.kartId = readRange(scores, "CurrentCar", 1, kTeamCount, 1, "car 1");
+    }
+    config.cameraMode = readRange(scores, "Camera", 1, kCameraModes, 1, "the default 1");
+
+    config.gridSlot = 1;
+    if (raceDay) config.gridSlot = readRange(scores, "MyPosition", 1, kCarCount, 1, "grid slot 1");
+    config.start = gridSpot(config.gridSlot);
+    config.gridOrdinal = ordinal(raceDay ? config.gridSlot : 1);
+
+    config.opponentsRace = raceDay;
+    config.ghostMode = raceDay ? ghostMode : true;
+
+    // On race day every opponent moves to the slot where its team qualified; one that no
+    // qualifying key names keeps the slot of its car number.
+    std::array<std::optional<int>, kCarCount + 1> qualified;
+    if (raceDay)
+        for (int p = 1; p <= kCarCount; ++p)
+            qualified[static_cast<std::size_t>(p)] =
+                wholeNumber(scores.retrieve("Car" + std::to_string(p) + "Qualify"));
+
+    for (int c = 2; c <= kCarCount; ++c) {
+        OpponentConfig opponent;
+        opponent.carNumber = c;
+        const auto& kart = globals.OpKart[static_cast<std::size_t>(c)];
+        if (kart && *kart >= 1 && *kart <= kTeamCount) {
+            opponent.kartId = *kart;
+        } else {
+            engine::console("race: OpKart" + std::to_string(c) + " holds " +
+                            (kart ? std::to_string(*kart) : std::string("nothing")) +
+                            ", not a team 1..13; using team " + std::to_string(c));
+            opponent.kartId = c;
+        }
+        opponent.gridSlot = c;
+        if (raceDay) {
+            for (int p = 1; p <= kCarCount; ++p) {
+                if (qualified[static_cast<std::size_t>(p)] == opponent.kartId) {
+                    opponent.gridSlot = p;
+                    break;
+                }
+            }
+            opponent.replay = globals.OpGames[static_cast<std::size_t>(c)];
+        }
+        opponent.start = gridSpot(opponent.gridSlot);
+        config.opponents.push_back(std::move(opponent));
+    }
+
+    if (raceDay)
+        config.sessionLabel.clear();
+    else if (config.session == kQualifying)
+        config.sessionLabel = "Qualifying";
+    else
+        config.sessionLabel = "Practice";
+
+    config.backgroundEngines = raceDay;
+    config.endGameTarget = config.session == kFreePractice ? "practiceover" : "raceover";
+    config.endActionTarget =
+        (config.session == kQualifying || config.session == kPractice) ? "raceover" : "menu";
+    config.endGameViaAdBreak = true;
+    config.endOfRaceDelayMs = raceDay ? 4000 : 1000;
+    config.recording = false;
+    return config;
+}
+
+}  // namespace race

@@ -1,0 +1,110 @@
+// RaceConfig: everything a race scene needs to know before it builds, read once from the box
+// "scores" and the globals. One race scene serves the weekend, the championship, the online race
+// and the path recorder; what differs between them is this record, made by one factory per
+// variant. Only the weekend factory exists so far; the others will fill the same fields from their
+// own keys (the championship keys, the online start sides, the recorder's globals).
+//
+// The factory is where outside input is checked: a stored value out of its range falls back to
+// the rule of the race or to its default, with a console line, so the scene itself never sees a
+// track 0 or a grid slot 9.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/store/store.h"
+#include "race/kart_tuning.h"
+#include "startup/globals.h"
+
+namespace race {
+
+inline constexpr int kTrackCount = 10;
+inline constexpr int kCarCount = 8;  // car 1 the player, 2..8 the opponents
+inline constexpr int kLayoutCount = 6;
+inline constexpr int kCameraModes = 3;
+
+// "Session" values of the weekend.
+enum Session : int { kRaceDay = 1, kQualifying = 2, kPractice = 3, kFreePractice = 4 };
+
+enum class RaceVariant { Weekend, Championship, Online, Recorder };
+
+// A point of the world group, content units.
+struct WorldPoint {
+    double x = 0, y = 0;
+    bool operator==(const WorldPoint&) const = default;
+};
+
+struct OpponentConfig {
+    int carNumber = 2;           // 2..8: `CarID` of its body, index of `OpKart`/`OpGame`
+    int kartId = 2;              // team 1..13: its kart sheet and `myID`
+    int gridSlot = 2;            // 1..8, where it starts
+    WorldPoint start;            // world position of that slot
+    startup::ReplayList replay;  // the split `RecordedPath` it replays; empty = stands still
+};
+
+struct RaceConfig {
+    RaceVariant variant = RaceVariant::Weekend;
+    std::string sceneName = "game";  // the scene's own name, for console lines
+
+    // --- Track and session ---
+    int track = 1;            // 1..10
+    int session = kPractice;  // a weekend "Session" value (the variants map theirs onto it)
+    int laps = 3;             // laps to drive: 3 in practice and qualifying
+    bool raining = false;     // wet race: sprays, drops, rain loop, wet grip
+    // Opponents race (visible at alpha 1, replaying, on the leaderboard); false in the solo
+    // sessions, where they are built at alpha 0 and stand still.
+    bool opponentsRace = false;
+    // Opponents pass through the player's car; forced on when they do not race.
+    bool ghostMode = true;
+
+    // --- Settings as read at the build (the pause menu may change the first three) ---
+    bool soundOn = true;
+    bool vibeOn = true;
+    int cameraMode = 1;    // 1 dynamic, 2 fixed 1.0, 3 fixed 0.75
+    int buttonLayout = 2;  // `ControlLayout` 1..6
+    bool hd = false;       // "HD", for HDPackCheck only
+
+    // --- The player's car ---
+    int kartId = 1;           // team 1..13 (or the car variant's car): sheet and `KartTuning` row
+    int team = 1;             // the player's team, for the leaderboard (differs in the car variant)
+    bool carVariant = false;  // free practice with "JoyRide": the one-frame car image
+    int gridSlot = 1;         // 1..8
+    WorldPoint start;         // world position of the player's slot
+    std::string gridOrdinal = "1st";  // ordinal of the grid slot, for the position text
+
+    // --- Opponents: cars 2..8 in car-number order ---
+    std::vector<OpponentConfig> opponents;
+
+    // --- HUD ---
+    // Text at (90, 28): empty on race day (the position text shows), else the session label
+    // ("Qualifying", "Practice").
+    std::string sessionLabel;
+
+    // --- Sounds ---
+    bool backgroundEngines = false;  // `bg1` on channel 7 from GO (race day)
+
+    // --- Ways out ---
+    std::string endGameTarget = "raceover";    // after the finish
+    std::string endActionTarget = "raceover";  // the pause menu's end button
+    bool endGameViaAdBreak = true;
+    double endOfRaceDelayMs = 1000;  // from the car's stop after the finish to `endGame`
+
+    // --- Recording (online race, path recorder) ---
+    bool recording = false;
+
+    // The row offset of the player's start from the front row (80 on an even slot), which
+    // lifts the start lights.
+    double startRowOffset() const;
+    // World group position that puts the player's start at the screen centre (240, 160).
+    WorldPoint worldOrigin() const;
+};
+
+// "1st", "2nd", "3rd", "4th" .. "8th" (any other number: its digits and "th").
+std::string ordinal(int place);
+
+// The weekend race `game`: the weekend keys of the box "scores" and the globals `OpKart2` ..
+// `OpKart8` and `OpGame2` .. `OpGame8`. Values out of range fall back with a console line.
+RaceConfig weekendRaceConfig(const engine::Box& scores, const startup::Globals& globals);
+
+}  // namespace race

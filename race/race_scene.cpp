@@ -1,0 +1,380 @@
+#include "race/race_scene.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/app/app.h"
+#include "engine/core/console.h"
+#include "race/kart_tuning.h"
+#include "startup/ad.h"
+#include "startup/does_file_exist.h"
+
+namespace race {
+
+namespace {
+
+constexpr double kSkidMarkAlpha = 0.5;
+constexpr double kSmokeAlpha = 0.8;
+constexpr double kDirtAlpha = 0.3;
+constexpr double kMarkFadeMs = 500;
+
+constexpr double kShakeStepMs = 50;
+constexpr double kShakeSpacingMs = 51;
+constexpr int kShakeSteps = 4;  // three random offsets, then back to rest
+constexpr int kShakeReach = 2;  // points and degrees
+
+constexpr int kDebrisThrow = 20;  // points, each way
+constexpr int kDebrisDrift = 10;
+constexpr double kDebrisThrowMs = 200;
+constexpr double kDebrisFadeMs = 300;
+
+constexpr const char* kHdFirstTile = "trax1_01.jpg";
+
+const char* sequenceOf(CarFrame frame) {
+    switch (frame) {
+        case CarFrame::TurnLeft:
+            return "turnleft";
+        case CarFrame::TurnRight:
+            return "turnright";
+        case CarFrame::Driving:
+            break;
+    }
+    return "driving";
+}
+
+}  // namespace
+
+// --- RaceTrace ---
+
+RaceTrace::RaceTrace(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "w");
+    if (!file_)
+        engine::console("race: the trace file " + path +
+                        " cannot be opened: " + std::strerror(errno) + "; no trace is written");
+}
+
+RaceTrace::~RaceTrace() {
+    if (file_) std::fclose(file_);
+}
+
+void RaceTrace::line(engine::FrameNumber frame, long run, const CarState& car) {
+    if (!file_) return;
+    std::fprintf(file_, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g\n",
+                 static_cast<double>(frame), static_cast<double>(run), car.x, car.y,
+                 car.travelHeading, car.drawnHeading, car.carSpeed,
+                 static_cast<double>(car.steerInput), static_cast<double>(car.onTrackCount));
+    std::fflush(file_);
+}
+
+// --- RaceScene ---
+
+RaceScene::RaceScene(startup::GameState& game, ConfigFactory makeConfig, RaceSceneOptions options)
+    : game_(game), makeConfig_(std::move(makeConfig)), options_(std::move(options)) {}
+
+RaceScene::~RaceScene() = default;
+
+std::shared_ptr<engine::Group> RaceScene::create(engine::SceneContext& context) {
+    context_ = &context;
+    engine::App& app = game_.app();
+
+    // 1. The groups. The world keeps a reference to the config, which is filled in step 3.
+    config_.emplace();
+    world_ = std::make_unique<RaceWorld>(app.stage(), app.physics(), context.owner, *config_);
+
+    // 2. No banner over a race.
+    game_.adverts().HideAds();
+
+    // 3. Settings, session rules, laps, the car variant, the camera mode.
+    *config_ = makeConfig_(game_);
+    const RaceConfig& config = *config_;
+    soundOn_ = config.soundOn;
+    vibeOn_ = config.vibeOn;
+    camera_ = std::make_unique<RaceCamera>(world_->cameraGroup, config.cameraMode);
+
+    // 4. The result screen sets it again when this run beats a record.
+    game_.globals.NewRecord = false;
+
+    // 5. The skid sound's channel, sound on or off.
+    app.audio().setVolume(kSkidChannel, kSkidVolume);
+
+    // 6. Dirt, smoke, debris and skid marks.
+    world_->buildPools(app.random());
+
+    // 7 and 8. The grid slot is the config's; the driving values come from the tuning.
+    CarModelHooks carHooks;
+    carHooks.steerCamera = [this](int direction) { camera_->steeringFrame(direction); };
+    car_ = std::make_unique<CarModel>(kartTuning(config.kartId, config.carVariant), config.start.x,
+                                      config.start.y, std::move(carHooks));
+    contact_ = ContactState{};
+    contact_.ghostMode = config.ghostMode;
+    contact_.raining = config.raining;
+
+    ContactHooks contactHooks;
+    contactHooks.spray = [this](int carNumber, bool show) {
+        rain_->setShow(carNumber == 1 ? kPlayerSpray : carNumber - 1, show);
+    };
+    contacts_ = std::make_unique<Contacts>(std::move(contactHooks));
+    sounds_ = std::make_unique<RaceSounds>(&app.audio(), game_.sounds, [this] { return soundOn_; });
+
+    // 9 to 11. The physics world before any body; the HD keys; tiles and grass.
+    app.physics().start();
+    hdPackCheck();
+    world_->buildBackground();
+
+    // 12 to 14. The groups are nested before the track data is turned into bodies; neither step
+    // sees the other.
+    world_->nestGroups();
+    world_->buildTrackBodies();
+
+    // 15 to 20. Start markers, the player's three bodies, the opponents on their slots.
+    world_->buildCars();
+
+    // 21. Sprays behind every car in a wet race.
+    rain_ = std::make_unique<Rain>(context, *world_->sceneGroup, app.random(), config.raining);
+    if (config.raining) {
+        std::array<engine::DisplayPtr, kRainSprays> followed;
+        for (std::size_t k = 0; k + 1 < followed.size() && k < world_->opponents.size(); ++k)
+            followed[k] = world_->opponents[k].sprite;
+        followed[kPlayerSpray - 1] = world_->carVisible;
+        rain_->buildSprays(*world_->worldGroup, followed, config.opponentsRace);
+    }
+
+    // 22 to 24. Bridges over the cars, the world shifted to the start, the target marker.
+    world_->buildBridges();
+    world_->placeAtStart();
+    world_->buildTarget();
+
+    // 25. (Race bookkeeping, HUD top bar, leaderboard and position texts: laps and HUD.)
+
+    // 26.
+    world_->showPlayerSequence("driving");
+
+    // 27 to 29. (The tyre gauge's label, the clock and lap texts, the opponents' finishing state
+    // and the tyre state: laps, HUD and tyres.)
+
+    // 30. The steering controls of "ButConfig".
+    controls_ = std::make_unique<SteeringControls>(app.stage(), *world_->sceneGroup,
+                                                   config.buttonLayout, car().steerInput);
+
+    // 31 and 32. (Pause button, tyre gauge, minimap, pit-stop banner, pause overlay and menu.)
+
+    // 33. The screen may dim during the start as usual.
+    app.device().setIdleTimer(true);
+    app.device().setActivityIndicator(false);
+
+    // 34. (And the pause menu's taps.)
+    controls_->attach();
+
+    // 35 to 40: all audio stopped, rain loop, lights panel, engine loop, intro zoom, timers.
+    StartOptions startOptions;
+    startOptions.lightsRowOffset = config.startRowOffset();
+    startOptions.backgroundEngines = config.backgroundEngines;
+    start_ =
+        std::make_unique<StartSequence>(context, *world_->sceneGroup, *camera_, car(), *sounds_,
+                                        *rain_, world_->target, startOptions, [this] { go(); });
+    start_->begin();
+
+    // 41. The back key pauses once the pause menu exists; until then it does nothing here, and
+    // never what the previous scene had set.
+    game_.globals.backFunc = [] {};
+
+    // 42.
+    return world_->sceneGroup;
+}
+
+void RaceScene::unloadMe() {
+    cleanUp();
+}
+
+void RaceScene::hdPackCheck() {
+    if (!config_->hd) return;
+    engine::App& app = game_.app();
+    if (startup::doesFileExist(app.files(), kHdFirstTile, engine::Dir::Documents)) return;
+    engine::Box& scores = game_.scores();
+    scores.store("HD", false);
+    scores.store("HDDownloaded", false);
+    scores.store("ShowHD", true);
+    scores.store("HDTrackID", 1);
+    scores.store("HDTrackNo", 1);
+    scores.store("HDTrackPiece", 1);
+    scores.save();
+}
+
+void RaceScene::go() {
+    if (left_) return;
+    attachRaceLoop();
+    // (The pause button's tap and alpha: the pause menu.)
+}
+
+void RaceScene::attachRaceLoop() {
+    if (cleanedUp_ || updateListener_ != 0) return;
+    engine::App& app = game_.app();
+    updateListener_ =
+        app.frameListeners().add(context_->owner, [this](engine::FrameNumber) { update(); });
+    contactListener_ = app.physics().addCollisionListener(
+        context_->owner, [this](const engine::Contact& contact) { onContact(contact); });
+}
+
+void RaceScene::detachRaceLoop() {
+    engine::App& app = game_.app();
+    if (updateListener_ != 0) app.frameListeners().remove(updateListener_);
+    if (contactListener_ != 0) app.physics().removeCollisionListener(contactListener_);
+    updateListener_ = 0;
+    contactListener_ = 0;
+}
+
+void RaceScene::update() {
+    ++updateRuns_;
+    const FrameEvents events = car_->step();
+    applyFrame(events);
+    if (options_.trace) options_.trace->line(context_->clock.frame(), updateRuns_, car());
+}
+
+void RaceScene::applyFrame(const FrameEvents& events) {
+    RaceWorld& w = *world_;
+    if (events.dirt.placed)
+        placeMark(w.dirtPool[static_cast<std::size_t>(events.dirt.index)], events.dirt, kDirtAlpha,
+                  true);
+    if (events.skidMark.placed)
+        placeMark(w.skidMarkPool[static_cast<std::size_t>(events.skidMark.index)], events.skidMark,
+                  kSkidMarkAlpha, false);
+    if (events.smoke.placed)
+        placeMark(w.smokePool[static_cast<std::size_t>(events.smoke.index)], events.smoke,
+                  kSmokeAlpha, true);
+    if (events.skidSound) playOn(game_.sounds.SkidSound, kSkidChannel);
+    if (events.vibrate) vibrate();
+    if (events.frameChanged) w.showPlayerSequence(sequenceOf(events.frame));
+    if (soundOn_) sounds_->setEnginePitch(events.enginePitch);
+
+    // The world moves against the car, so the drawn car stays at the screen centre.
+    w.worldGroup->x -= events.dx;
+    w.worldGroup->y -= events.dy;
+    const CarState& s = car();
+    w.carVisible->x = s.x;
+    w.carVisible->y = s.y;
+    w.carVisible->rotation = s.drawnHeading;
+    w.car->x = s.x;
+    w.car->y = s.y;
+    w.car->rotation = s.drawnHeading;
+    w.carMain->x = s.x;
+    w.carMain->y = s.y;
+    w.carMain->rotation = s.travelHeading;
+}
+
+void RaceScene::placeMark(const std::shared_ptr<engine::Image>& mark,
+                          const MarkPlacement& placement, double alpha, bool fades) {
+    engine::Transitions& transitions = game_.app().transitions();
+    // A puff reused before its fade has ended starts over; the old fade would fight the new one.
+    transitions.cancelTarget(mark.get());
+    mark->x = placement.x;
+    mark->y = placement.y;
+    mark->rotation = placement.heading;
+    mark->alpha = alpha;
+    if (fades) {
+        engine::TweenParams fade;
+        fade.alpha = 0;
+        fade.timeMs = kMarkFadeMs;
+        transitions.to(context_->owner, mark, std::move(fade));
+    }
+}
+
+void RaceScene::onContact(const engine::Contact& contact) {
+    ContactReport report;
+    report.phase = contact.phase;
+    report.a = contactBody(contact.bodyA.get(), contact.fixtureA);
+    report.b = contactBody(contact.bodyB.get(), contact.fixtureB);
+    for (ContactBody* side : {&report.a, &report.b}) {
+        if (side->name != body::kOtherCar) continue;
+        for (const OpponentCar& opponent : world_->opponents)
+            if (opponent.body && opponent.body->handle() == side->handle)
+                side->speed = opponent.speed;
+    }
+    const ContactEffects effects = contacts_->handle(report, car(), contact_);
+    if (effects.crashSound) playOn(game_.sounds.CrashSound, kCrashChannel);
+    if (effects.vibrate) vibrate();
+    if (effects.startShake) startShake();
+    if (effects.debris) throwDebris(effects.debrisX, effects.debrisY);
+}
+
+void RaceScene::startShake() {
+    engine::App& app = game_.app();
+    engine::Group& shake = *world_->shakeGroup;
+    const double restX = shake.x, restY = shake.y, restRotation = shake.rotation;
+    for (int step = 0; step < kShakeSteps; ++step) {
+        engine::TweenParams p;
+        p.timeMs = kShakeStepMs;
+        p.delayMs = kShakeSpacingMs * step;
+        if (step + 1 < kShakeSteps) {
+            p.x = restX + app.random().draw(-kShakeReach, kShakeReach);
+            p.y = restY + app.random().draw(-kShakeReach, kShakeReach);
+            p.rotation = restRotation + app.random().draw(-kShakeReach, kShakeReach);
+        } else {
+            p.x = restX;
+            p.y = restY;
+            p.rotation = restRotation;
+            p.onComplete = [this] { contact_.shakeRunning = false; };
+        }
+        app.transitions().to(context_->owner, world_->shakeGroup, std::move(p));
+    }
+}
+
+void RaceScene::throwDebris(double x, double y) {
+    engine::App& app = game_.app();
+    engine::Random& random = app.random();
+    for (const auto& piece : world_->debris) {
+        app.transitions().cancelTarget(piece.get());
+        piece->toFront();
+        piece->alpha = 1;
+        piece->x = x;
+        piece->y = y;
+        const int dx = random.draw(-kDebrisThrow, kDebrisThrow);
+        const int dy = random.draw(-kDebrisThrow, kDebrisThrow);
+        engine::TweenParams fly;
+        fly.x = x + dx;
+        fly.y = y + dy;
+        fly.rotation = random.draw(1, 360);
+        fly.timeMs = kDebrisThrowMs;
+        app.transitions().to(context_->owner, piece, std::move(fly));
+        engine::TweenParams fade;
+        fade.alpha = 0;
+        fade.x = x + dx + random.draw(-kDebrisDrift, kDebrisDrift);
+        fade.y = y + dy + random.draw(-kDebrisDrift, kDebrisDrift);
+        fade.rotation = random.draw(1, 360);
+        fade.delayMs = kDebrisThrowMs;
+        fade.timeMs = kDebrisFadeMs;
+        app.transitions().to(context_->owner, piece, std::move(fade));
+    }
+}
+
+void RaceScene::vibrate() {
+    if (vibeOn_) game_.app().device().vibrate();
+}
+
+void RaceScene::playOn(const engine::SoundHandle& sound, int channel) {
+    if (soundOn_) game_.app().audio().play(sound, {.channel = channel});
+}
+
+void RaceScene::cleanUp() {
+    if (cleanedUp_ || !context_) return;
+    cleanedUp_ = true;
+    detachRaceLoop();
+    if (controls_) controls_->detach();
+    if (start_) start_->stop();
+    if (rain_) rain_->stop();
+    // (The pause menu's taps, the blinks, the pit stop's timers and the end-of-race timer: the
+    // parts of the next issue cancel theirs here.)
+    if (sounds_) sounds_->stopAll();
+    game_.globals.backFunc = nullptr;
+}
+
+void RaceScene::leave(const std::string& target, bool viaAdBreak) {
+    if (left_) return;
+    left_ = true;
+    cleanUp();
+    if (viaAdBreak)
+        startup::AdBreak(game_, target);
+    else
+        context_->scenes.gotoScene(target);
+}
+
+}  // namespace race

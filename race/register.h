@@ -1,0 +1,54 @@
+// Registers the race scenes with the scene manager, and the `--race T` test entry.
+//
+// registerRaceScenes is called from start-up's registerScenes, before any scene opens; the
+// factories keep the game state for the scenes they make.
+//
+// The test entry opens a race straight from the command line, without the menus: `--race T`
+// stores "CurrentTrack" T (with `--session S` also "Session" S, with `--kart K` "CurrentKart" K)
+// and opens `game` once start-up is done. It serves tests and anyone checking the driving; the
+// game's own way into a race is the menus. `--trace FILE` writes the race update's trace.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "race/race_scene.h"
+#include "startup/game_state.h"
+
+namespace race {
+
+inline constexpr const char* kWeekendRaceScene = "game";
+
+struct RaceRegistration {
+    // `--trace FILE`: shared by every race scene of the launch; null for none.
+    std::shared_ptr<RaceTrace> trace;
+};
+
+// `game`, the weekend race (and free practice). The championship, online and recorder races
+// join here with their own config factories.
+void registerRaceScenes(startup::GameState& game, RaceRegistration registration = {});
+
+// The race options of the command line.
+struct RaceEntryOptions {
+    std::optional<int> track;    // --race T, 1..10
+    std::optional<int> session;  // --session S, 1..4
+    std::optional<int> kart;     // --kart K, 1..13
+    std::string tracePath;       // --trace FILE; empty = none
+    std::string error;           // why the arguments were refused; empty = fine
+
+    bool ok() const { return error.empty(); }
+};
+
+// Takes the race options (`--race T`, `--session S`, `--kart K`, `--trace FILE`, each also as
+// `--name=value`) out of `args`, leaving the rest for the engine's parser.
+RaceEntryOptions takeRaceOptions(std::vector<std::string>& args);
+
+// The lines of the usage text for the options above.
+std::string raceUsageText();
+
+// After start-up: with a track given, stores the keys and opens `game` without a transition.
+void openRaceEntry(startup::GameState& game, const RaceEntryOptions& options);
+
+}  // namespace race
