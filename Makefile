@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: deps configure build run test test-unit test-asan bench assets clean
+.PHONY: deps configure build run test test-unit test-asan bench assets tracks clean
 
 deps:
 	@scripts/install-deps
@@ -29,6 +29,10 @@ test: test-unit test-asan
 
 assets: configure
 	@cmake --build $(BUILD) --target assets
+
+# Rewrites tracks/data/ from tracks/designs/ (the data are committed).
+tracks: configure
+	@cmake --build $(BUILD) --target track_data
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done

@@ -35,8 +35,8 @@ inline constexpr std::string_view kBridgeOutline = "bridge";
 inline constexpr int kCheckpointCount = 9;
 
 struct CollisionFilter {
-    std::uint16_t categoryBits = 1;     // the piece's category
-    std::uint16_t maskBits = 65535;     // the categories it collides with: all sixteen
+    std::uint16_t categoryBits = 1;  // the piece's category
+    std::uint16_t maskBits = 65535;  // the categories it collides with: all sixteen
 };
 
 // One convex polygon piece of a body.
@@ -63,7 +63,7 @@ enum class OutlineKind { Surface, Walls, PitLane, Checkpoints, Bridge };
 // One data module. Each kind has its own constructors; calling another kind's constructor
 // gives a console line and an outline with no pieces, as does a module whose data is faulty.
 class OutlineModule {
-public:
+  public:
     bool valid() const { return !name_.empty(); }
     const std::string& name() const { return name_; }
     OutlineKind kind() const { return kind_; }
@@ -88,7 +88,7 @@ public:
     // The module `bridge`: the two end walls under "bridge".
     TrackOutline physicsDataBridge(double scale = 1) const;
 
-private:
+  private:
     friend OutlineModule trackModule(std::string_view name);
     TrackOutline build(OutlineKind wanted, std::string_view constructor, int line,
                        double scale) const;

@@ -43,12 +43,18 @@ std::string_view pitModuleName(int track) {
 
 std::span<const BridgePlacement> bridges(int track) {
     switch (track) {
-        case 2: return kBridges2;
-        case 3: return kBridges3;
-        case 6: return kBridges6;
-        case 8: return kBridges8;
-        case 10: return kBridges10;
-        default: return {};
+        case 2:
+            return kBridges2;
+        case 3:
+            return kBridges3;
+        case 6:
+            return kBridges6;
+        case 8:
+            return kBridges8;
+        case 10:
+            return kBridges10;
+        default:
+            return {};
     }
 }
 

@@ -23,6 +23,13 @@ namespace fs = std::filesystem;
 const fs::path kResources = DROVIK_RESOURCES_DIR;
 constexpr int kDensity = 2;  // pictures are made at twice their drawn size
 
+// The track backgrounds (tiles and grass border) are drawn at the content resolution, a pixel
+// a point, like the race lays them out.
+bool atContentResolution(const std::string& name) {
+    return name.starts_with("images/tracks/") || name.ends_with("/images/grass.jpg") ||
+           name.ends_with("/images/grass2.jpg");
+}
+
 bool isPicture(const std::string& name) {
     const std::string ext = fs::path(name).extension().string();
     return ext == ".png" || ext == ".jpg";
@@ -153,8 +160,9 @@ TEST_F(Assets, EveryNameTheGameLoadsExistsDecodesAndHasItsDrawnSizeTwice) {
             ASSERT_NE(picture, nullptr) << IMG_GetError();
             const auto known = sizes.find(name);
             if (known != sizes.end()) {
-                EXPECT_EQ(picture->w, kDensity * known->second.width);
-                EXPECT_EQ(picture->h, kDensity * known->second.height);
+                const int density = atContentResolution(name) ? 1 : kDensity;
+                EXPECT_EQ(picture->w, density * known->second.width);
+                EXPECT_EQ(picture->h, density * known->second.height);
             } else {
                 // Sizes the screens leave open are ours, but still drawn at double resolution.
                 EXPECT_EQ(picture->w % kDensity, 0);
@@ -177,7 +185,8 @@ TEST_F(Assets, ResourceDirectoryHoldsNothingButAssetNamesAndTheContactSheet) {
     for (const auto& entry : fs::recursive_directory_iterator(kResources)) {
         if (!entry.is_regular_file() || entry.path().filename().string().front() == '.') continue;
         const std::string name = fs::relative(entry.path(), kResources).generic_string();
-        if (name == "contact-sheet.png") continue;
+        // hd/ holds the HD pack's tiles for the game server, not pictures the game loads.
+        if (name == "contact-sheet.png" || name.starts_with("hd/")) continue;
         ++files;
         EXPECT_TRUE(known.count(name)) << name << " is made but no scene loads it";
     }

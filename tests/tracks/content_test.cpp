@@ -91,8 +91,8 @@ TEST(TrackContent, CheckerFindsFaults) {
     };
     const std::vector<Case> cases = {
         {"a wall piece missing", farthestWall, "walls do not close the track in"},
-        {"a surface piece missing",
-         [](TrackData& d) { d.surface.erase(d.surface.begin() + 3); }, "surface leaves"},
+        {"a surface piece missing", [](TrackData& d) { d.surface.erase(d.surface.begin() + 3); },
+         "surface leaves"},
         {"a checkpoint short of a wall",
          [](TrackData& d) {
              Ring& cp = d.checkpoints[4][0];
@@ -102,8 +102,8 @@ TEST(TrackContent, CheckerFindsFaults) {
              cp[1] = cp[1] + in;
          },
          "checkpoint"},
-        {"checkpoints swapped",
-         [](TrackData& d) { std::swap(d.checkpoints[2], d.checkpoints[3]); }, "in order"},
+        {"checkpoints swapped", [](TrackData& d) { std::swap(d.checkpoints[2], d.checkpoints[3]); },
+         "in order"},
         {"a pit-lane piece over the road",
          [](TrackData& d) {
              for (Vec2& p : d.pit[0]) p.y += 60;
@@ -116,7 +116,8 @@ TEST(TrackContent, CheckerFindsFaults) {
          },
          "front strip touches 2 surface pieces"},
         {"a wall across the road",
-         [](TrackData& d) { d.walls.push_back(box(200, 1000, 320, 1030)); }, "wall stands on the road"},
+         [](TrackData& d) { d.walls.push_back(box(200, 1000, 320, 1030)); },
+         "wall stands on the road"},
     };
     for (const Case& c : cases) {
         TrackData bad = good;

@@ -42,7 +42,8 @@ TEST(TrackDesign, EveryKeywordIsWrittenAndReadBack) {
         "track 4\ntitle \"Two Words\"\ntheme desert\nroad 130\nverge 25\nwalls 40 50\n"
         "corner 100 100 radius 150 width 120 walls 30 35 verge 20 kerb outside drift\n"
         "point 500 100 width 110\ncorner 900 100 radius 300 kerb none\ncorner 500 600 radius 250\n"
-        "pit track4pit\npit-piece 0 0 10 0 10 10\npit-lane 0 0 10 0 5 5\nbridge images/bridge.png 1 2 45\n"
+        "pit track4pit\npit-piece 0 0 10 0 10 10\npit-lane 0 0 10 0 5 5\nbridge images/bridge.png "
+        "1 2 45\n"
         "side-road 60 0 0 100 100\ncheckpoint 3 near 10 20\ntrees 12\nstand 1 2 300 90\n"
         "lake 0 0 50 0 50 50\n";
     TrackDesign d;

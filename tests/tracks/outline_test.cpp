@@ -51,11 +51,16 @@ std::vector<Call> everyCall() {
 TrackOutline construct(const Call& c, double scale) {
     const OutlineModule m = trackModule(c.module);
     switch (m.kind()) {
-        case OutlineKind::Surface: return m.physicsData(scale);
-        case OutlineKind::Walls: return m.physicsDatahit(scale);
-        case OutlineKind::PitLane: return m.physicsDataPit(scale);
-        case OutlineKind::Checkpoints: return m.physicsDataCheckpoint(c.checkpoint, scale);
-        case OutlineKind::Bridge: return m.physicsDataBridge(scale);
+        case OutlineKind::Surface:
+            return m.physicsData(scale);
+        case OutlineKind::Walls:
+            return m.physicsDatahit(scale);
+        case OutlineKind::PitLane:
+            return m.physicsDataPit(scale);
+        case OutlineKind::Checkpoints:
+            return m.physicsDataCheckpoint(c.checkpoint, scale);
+        case OutlineKind::Bridge:
+            return m.physicsDataBridge(scale);
     }
     return {};
 }
@@ -140,10 +145,11 @@ TEST(TrackOutline, PieceCountsOfThePitLaneCheckpointAndBridgeRecords) {
     for (int t = 1; t <= kTrackCount; ++t) {
         const OutlineModule cp = checkpointModule(t);
         using Constructor = TrackOutline (OutlineModule::*)(double) const;
-        const Constructor ctors[9] = {
-            &OutlineModule::physicsData1, &OutlineModule::physicsData2, &OutlineModule::physicsData3,
-            &OutlineModule::physicsData4, &OutlineModule::physicsData5, &OutlineModule::physicsData6,
-            &OutlineModule::physicsData7, &OutlineModule::physicsData8, &OutlineModule::physicsData9};
+        const Constructor ctors[9] = {&OutlineModule::physicsData1, &OutlineModule::physicsData2,
+                                      &OutlineModule::physicsData3, &OutlineModule::physicsData4,
+                                      &OutlineModule::physicsData5, &OutlineModule::physicsData6,
+                                      &OutlineModule::physicsData7, &OutlineModule::physicsData8,
+                                      &OutlineModule::physicsData9};
         for (int k = 0; k < 9; ++k) {
             const TrackOutline r = (cp.*ctors[k])(1);
             ASSERT_EQ(r.get("trackCP1").size(), 1u) << "track " << t << " checkpoint " << k + 1;
@@ -155,8 +161,10 @@ TEST(TrackOutline, PieceCountsOfThePitLaneCheckpointAndBridgeRecords) {
 TEST(TrackOutline, RecordsAnswerToTrackOnesNames) {
     EXPECT_EQ(shapes(surfaceModule(7).physicsData().get("track1")), stored("track7mask"));
     EXPECT_TRUE(surfaceModule(7).physicsData().get("track7").empty());
-    EXPECT_EQ(shapes(trackModule("track7pit").physicsDataPit().get("track1pit")), stored("track7pit"));
-    EXPECT_EQ(shapes(trackModule("track4pit").physicsDataPit().get("track1pit")), stored("track4pit"));
+    EXPECT_EQ(shapes(trackModule("track7pit").physicsDataPit().get("track1pit")),
+              stored("track7pit"));
+    EXPECT_EQ(shapes(trackModule("track4pit").physicsDataPit().get("track1pit")),
+              stored("track4pit"));
     EXPECT_EQ(shapes(wallModule(10).physicsDatahit().get("track1hit")), stored("track10hit"));
     EXPECT_EQ(checkpointModule(5).physicsData9().data.begin()->first, "trackCP1");
     EXPECT_EQ(pitModule(4).name(), "track4pit");
@@ -226,8 +234,10 @@ TEST(TrackOutline, ModuleTextFaultsNameTheirLine) {
         std::vector<std::vector<double>> pieces;
         std::string fault;
         EXPECT_EQ(parseModuleText(c.text, pieces, fault), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(pieces.size(), c.pieces) << c.text;
-        else EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+        if (c.ok)
+            EXPECT_EQ(pieces.size(), c.pieces) << c.text;
+        else
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
     }
 }
 

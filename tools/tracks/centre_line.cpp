@@ -13,11 +13,11 @@ constexpr double kKerbRunOn = 25;  // kerbs reach this far beyond both ends of a
 struct Primitive {
     bool arc = false;
     double u0 = 0, length = 0;
-    Vec2 start, dir;      // straights: start and direction; arcs: start and entry direction
-    Vec2 centre;          // arcs
-    double turnRad = 0;   // arcs: signed turn, positive clockwise
+    Vec2 start, dir;     // straights: start and direction; arcs: start and entry direction
+    Vec2 centre;         // arcs
+    double turnRad = 0;  // arcs: signed turn, positive clockwise
     double radius = 0;
-    int station = -1;     // arcs: their station
+    int station = -1;  // arcs: their station
 };
 
 struct Anchor {
@@ -88,7 +88,8 @@ bool CentreLine::build(const TrackDesign& design, std::vector<std::string>& erro
         const double room = distance(st[i].at, st[j].at);
         if (tangent[i] + tangent[j] > room + 1e-6)
             errors.push_back("the arcs round " + where(st[i]) + " and " + where(st[j]) +
-                             " overlap by " + numberText(std::ceil(tangent[i] + tangent[j] - room)) +
+                             " overlap by " +
+                             numberText(std::ceil(tangent[i] + tangent[j] - room)) +
                              " points: lower a radius or move the stations apart");
     }
     if (errors.size() > before) return false;
@@ -121,8 +122,8 @@ bool CentreLine::build(const TrackDesign& design, std::vector<std::string>& erro
         a.verge = s.verge.value_or(design.verge);
         anchors.push_back(a);
         if (s.corner && arc.length > 1e-9)
-            corners_.push_back({static_cast<int>(i), s.radius, turn[i] * 180 / M_PI, u,
-                                u + arc.length, s.drift});
+            corners_.push_back(
+                {static_cast<int>(i), s.radius, turn[i] * 180 / M_PI, u, u + arc.length, s.drift});
         u += arc.length;
 
         const Vec2 outPoint = s.at + dirOut[i] * tangent[i];

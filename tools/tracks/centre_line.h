@@ -19,18 +19,18 @@ namespace tracktools {
 inline constexpr Vec2 kStartLineCentre{1320, 1435};
 
 struct Sample {
-    double s = 0;           // arc length from the start line, points
-    Vec2 at;                // world points
-    Vec2 dir;               // unit driving direction
-    double curvature = 0;   // 1 / radius; positive where the road turns right (clockwise)
-    double halfWidth = 0;   // half the road width, points
-    double wallLeft = 0;    // gap from the road edge to the wall, left of the driver
+    double s = 0;          // arc length from the start line, points
+    Vec2 at;               // world points
+    Vec2 dir;              // unit driving direction
+    double curvature = 0;  // 1 / radius; positive where the road turns right (clockwise)
+    double halfWidth = 0;  // half the road width, points
+    double wallLeft = 0;   // gap from the road edge to the wall, left of the driver
     double wallRight = 0;
     double verge = 0;
     bool kerbLeft = false;  // the road edge on this side carries a kerb here
     bool kerbRight = false;
-    bool drift = false;     // on the arc of a drift corner
-    int corner = -1;        // index of the station whose arc this is, -1 on a straight
+    bool drift = false;  // on the arc of a drift corner
+    int corner = -1;     // index of the station whose arc this is, -1 on a straight
 
     Vec2 left() const { return dir.left(); }
     Vec2 leftEdge(double extra = 0) const { return at + left() * (halfWidth + extra); }
@@ -39,15 +39,15 @@ struct Sample {
 
 // One corner as built: where its arc lies along the lap.
 struct CornerArc {
-    int station = 0;   // index into the design's stations
+    int station = 0;  // index into the design's stations
     double radius = 0;
-    double turnDeg = 0;  // signed, positive turning right
+    double turnDeg = 0;     // signed, positive turning right
     double s0 = 0, s1 = 0;  // arc length of its start and end
     bool drift = false;
 };
 
 class CentreLine {
-public:
+  public:
     // Builds the line; faults (corners whose arcs overlap, a point that is not on a straight,
     // no crossing of the start line) go to `errors`.
     bool build(const TrackDesign& design, std::vector<std::string>& errors,
@@ -63,7 +63,7 @@ public:
     // Wraps s into 0..length().
     double wrap(double s) const;
 
-private:
+  private:
     double length_ = 0;
     std::vector<Sample> samples_;
     std::vector<CornerArc> corners_;

@@ -29,12 +29,16 @@ int main(int argc, char** argv) {
         } else if (arg == "--track" && i + 1 < argc) {
             only.push_back(std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: drovik_track_check --designs DIR [--fresh] [--no-fail] [--track N ...]\n");
+            std::fprintf(
+                stderr,
+                "usage: drovik_track_check --designs DIR [--fresh] [--no-fail] [--track N ...]\n");
             return 2;
         }
     }
     if (designs.empty()) {
-        std::fprintf(stderr, "usage: drovik_track_check --designs DIR [--fresh] [--no-fail] [--track N ...]\n");
+        std::fprintf(
+            stderr,
+            "usage: drovik_track_check --designs DIR [--fresh] [--no-fail] [--track N ...]\n");
         return 2;
     }
     std::vector<tracktools::TrackDesign> set;

@@ -16,8 +16,8 @@ namespace {
 
 const Vec2 kOrigin{tracks::kOutlineCentre.x, tracks::kOutlineCentre.y};
 constexpr double kWorldX0 = -50, kWorldY0 = 0, kWorldX1 = 1950, kWorldY1 = 2000;
-constexpr double kMinDryRadius = 200;    // a car turns no tighter than about 160 (192 in rain)
-constexpr double kMinDriftRadius = 90;   // drift corners still leave the road some shape
+constexpr double kMinDryRadius = 200;   // a car turns no tighter than about 160 (192 in rain)
+constexpr double kMinDriftRadius = 90;  // drift corners still leave the road some shape
 constexpr double kMinWallDepth = 24;
 constexpr double kMinCheckpointDepth = 25;
 constexpr double kCarCentreX0 = 5, kCarCentreX1 = 1895;  // beyond, the view shows past the grass
@@ -146,7 +146,7 @@ double walk(Vec2 from, Vec2 dir, double limit, Inside inside, bool wanted) {
 }
 
 class TrackCheck {
-public:
+  public:
     TrackCheck(const TrackLayout& lay, const TrackData& data, TrackReport& report)
         : lay_(lay), data_(data), report_(report), track_(lay.design.track) {}
 
@@ -174,7 +174,7 @@ public:
         lapTime();
     }
 
-private:
+  private:
     void problem(const std::string& text) { report_.problems.push_back(text); }
     std::string base() const { return "track" + std::to_string(track_); }
 
@@ -243,7 +243,8 @@ private:
         double x0, y0, x1, y1;
         free_.bounds(x0, y0, x1, y1);
         if (x0 < kWorldX0 + 1 || y0 < kWorldY0 + 1 || x1 > kWorldX1 - 1 || y1 > kWorldY1 - 1)
-            problem("the walls do not close the track in: a car reaches the edge of the background");
+            problem(
+                "the walls do not close the track in: a car reaches the edge of the background");
         else if (x0 < kCarCentreX0 || x1 > kCarCentreX1)
             problem("a car can reach x " + num(x0 < kCarCentreX0 ? x0 : x1) +
                     ", where the view shows past the grass border (keep to 5..1895)");
@@ -263,7 +264,8 @@ private:
 
     void grid() {
         std::vector<std::pair<std::string, tracks::Point>> spots;
-        for (int p = 1; p <= 8; ++p) spots.push_back({"grid slot " + std::to_string(p), tracks::gridSlot(p)});
+        for (int p = 1; p <= 8; ++p)
+            spots.push_back({"grid slot " + std::to_string(p), tracks::gridSlot(p)});
         spots.push_back({"online start side 2", tracks::kOnlineStartSide2});
         for (const auto& [name, spot] : spots) {
             const Ring strip = frontStrip(spot);
@@ -293,8 +295,8 @@ private:
     Ring startFinish() const {
         const double h = tracks::startFinishHeight(track_);
         const tracks::Point c = tracks::kStartFinishCentre;
-        return box(c.x - tracks::kStartFinishWidth / 2, c.y - h / 2, c.x + tracks::kStartFinishWidth / 2,
-                   c.y + h / 2);
+        return box(c.x - tracks::kStartFinishWidth / 2, c.y - h / 2,
+                   c.x + tracks::kStartFinishWidth / 2, c.y + h / 2);
     }
 
     Ring pitSensor() const {
@@ -315,8 +317,10 @@ private:
                 if (outside.area() > 0.01) {
                     double x0, y0, x1, y1;
                     outside.bounds(x0, y0, x1, y1);
-                    problem("a car can cross the line at x 1310..1330 outside the start line "
-                            "sensor, at y " + num(y0) + ".." + num(y1));
+                    problem(
+                        "a car can cross the line at x 1310..1330 outside the start line "
+                        "sensor, at y " +
+                        num(y0) + ".." + num(y1));
                 }
             } else if ((crossing & Region::of(startFinish()).offset(1)).area() > 0) {
                 problem("another part of the track touches the start line sensor");
@@ -398,7 +402,8 @@ private:
         const auto cutAt = [&](Vec2 p) {
             if (convexContains(startFinish(), p)) return 0;
             for (std::size_t k = 0; k < strips.size(); ++k)
-                if (strips[k].size() >= 3 && convexContains(strips[k], p)) return static_cast<int>(k) + 1;
+                if (strips[k].size() >= 3 && convexContains(strips[k], p))
+                    return static_cast<int>(k) + 1;
             return -1;
         };
         if (runs.size() != 10) {
@@ -442,17 +447,18 @@ private:
         if ((designedLane - free_).area() > 0.01 * designedLane.area())
             problem(who + " is walled off or built over");
         const tracks::Point c = tracks::pitSensorCentre(track_);
-        const Region passing =
-            (lane & Region::of(box(c.x - 5, kWorldY0, c.x + 5, kWorldY1))) -
-            Region::of(box(c.x - 5, c.y - tracks::kPitSensorHeight / 2 - 7, c.x + 5,
-                           c.y + tracks::kPitSensorHeight / 2 + 7));
-        if (passing.area() > 0.01) problem("a car can pass the pit-stop trigger without touching it");
+        const Region passing = (lane & Region::of(box(c.x - 5, kWorldY0, c.x + 5, kWorldY1))) -
+                               Region::of(box(c.x - 5, c.y - tracks::kPitSensorHeight / 2 - 7,
+                                              c.x + 5, c.y + tracks::kPitSensorHeight / 2 + 7));
+        if (passing.area() > 0.01)
+            problem("a car can pass the pit-stop trigger without touching it");
         double reach = -std::numeric_limits<double>::infinity();
         for (const Ring& piece : data_.pit)
             for (const Vec2& v : piece) reach = std::max(reach, v.x);
         if (reach >= 1310) problem(who + " reaches x " + num(reach) + ", across the start line");
         const Region inLane = wallsU_ & designedLane.offset(-1);
-        if (inLane.area() > 0.01) problem("a wall stands in " + who + " near " + at(centreOf(inLane)));
+        if (inLane.area() > 0.01)
+            problem("a wall stands in " + who + " near " + at(centreOf(inLane)));
         // Openings between the pit lane and the rest of the track: the entry and the exit.
         // Slivers thinner than a car's front strip lead nowhere: leave them out.
         const Region rest = (free_ - pitU_).offset(-2).offset(2);
@@ -470,13 +476,15 @@ private:
                     " places, not 2 (its entry and exit):" + where);
         else if (!allOnSurface)
             problem(who + " is reached across grass: its entry or exit does not meet the surface");
-        if (firstStretch_ >= 0 && (lane - stretches_[static_cast<std::size_t>(firstStretch_)]).area() > 1)
+        if (firstStretch_ >= 0 &&
+            (lane - stretches_[static_cast<std::size_t>(firstStretch_)]).area() > 1)
             problem(who + " is not all between the start line and checkpoint 1");
     }
 
     void walls() {
         if ((wallsU_ & lay_.road.offset(5)).area() > 0.01)
-            problem("a wall stands on the road near " + at(centreOf(wallsU_ & lay_.road.offset(5))));
+            problem("a wall stands on the road near " +
+                    at(centreOf(wallsU_ & lay_.road.offset(5))));
         if (!freeIndex_) return;
         const RegionIndex wallIndex(wallsU_ | bridgeEndsU_ | pockets_, 100);
         const auto inWall = [&](Vec2 p) { return wallIndex.contains(p); };
@@ -651,7 +659,8 @@ std::string reportText(const TrackReport& r) {
     if (r.problems.empty())
         text += "ok";
     else
-        text += std::to_string(r.problems.size()) + (r.problems.size() == 1 ? " problem" : " problems");
+        text +=
+            std::to_string(r.problems.size()) + (r.problems.size() == 1 ? " problem" : " problems");
     text += ", lap " + num(r.lapLength) + " points (" + num(r.lapFrames, 1) + " frames in " +
             num(range.lo) + ".." + num(range.hi) + "), " + std::to_string(r.surfacePieces) +
             " surface and " + std::to_string(r.wallPieces) + " wall pieces";

@@ -40,18 +40,25 @@ int main(int argc, char** argv) {
     double x0 = -50, y0 = 0, x1 = 1950, y1 = 2000, scale = 0.5;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--designs" && i + 1 < argc) designs = argv[++i];
-        else if (arg == "--track" && i + 1 < argc) track = std::atoi(argv[++i]);
-        else if (arg == "--out" && i + 1 < argc) out = argv[++i];
-        else if (arg == "--fresh") fresh = true;
-        else if (arg == "--scale" && i + 1 < argc) scale = std::atof(argv[++i]);
+        if (arg == "--designs" && i + 1 < argc)
+            designs = argv[++i];
+        else if (arg == "--track" && i + 1 < argc)
+            track = std::atoi(argv[++i]);
+        else if (arg == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else if (arg == "--fresh")
+            fresh = true;
+        else if (arg == "--scale" && i + 1 < argc)
+            scale = std::atof(argv[++i]);
         else if (arg == "--area" && i + 4 < argc) {
             x0 = std::atof(argv[++i]);
             y0 = std::atof(argv[++i]);
             x1 = std::atof(argv[++i]);
             y1 = std::atof(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: drovik_track_view --designs DIR --track N --out FILE [--fresh] [--area X0 Y0 X1 Y1] [--scale S]\n");
+            std::fprintf(stderr,
+                         "usage: drovik_track_view --designs DIR --track N --out FILE [--fresh] "
+                         "[--area X0 Y0 X1 Y1] [--scale S]\n");
             return 2;
         }
     }
@@ -114,13 +121,15 @@ int main(int argc, char** argv) {
     for (const auto& b : tracks::bridges(track)) {
         for (const Ring& piece : data.bridge) {
             Ring r;
-            for (const Vec2& p : piece) r.push_back(Vec2{b.centre.x, b.centre.y} + rotated(p, b.rotationDeg));
+            for (const Vec2& p : piece)
+                r.push_back(Vec2{b.centre.x, b.centre.y} + rotated(p, b.rotationDeg));
             ringPath(cr, r);
             cairo_set_source_rgba(cr, 1, 0.5, 0, 0.8);
             cairo_fill(cr);
         }
         Ring deck;
-        for (const Vec2& p : box(-70, -150, 70, 150)) deck.push_back(Vec2{b.centre.x, b.centre.y} + rotated(p, b.rotationDeg));
+        for (const Vec2& p : box(-70, -150, 70, 150))
+            deck.push_back(Vec2{b.centre.x, b.centre.y} + rotated(p, b.rotationDeg));
         ringPath(cr, deck);
         cairo_set_source_rgba(cr, 1, 0.5, 0, 0.8);
         cairo_stroke(cr);
@@ -153,7 +162,8 @@ int main(int argc, char** argv) {
             for (const Region& l : leaks.components()) {
                 double bx0, by0, bx1, by1;
                 l.bounds(bx0, by0, bx1, by1);
-                std::printf("leak near (%.1f, %.1f) .. (%.1f, %.1f), area %.2f\n", bx0, by0, bx1, by1, l.area());
+                std::printf("leak near (%.1f, %.1f) .. (%.1f, %.1f), area %.2f\n", bx0, by0, bx1,
+                            by1, l.area());
                 cairo_arc(cr, (bx0 + bx1) / 2, (by0 + by1) / 2, 12 / scale, 0, 2 * M_PI);
                 cairo_set_source_rgba(cr, 0, 1, 1, 1);
                 cairo_stroke(cr);

@@ -11,20 +11,28 @@ namespace tracktools {
 const std::vector<Keyword<LineKey>> kLineKeywords = {
     {LineKey::Track, "track", "N", "the track number, 1..10"},
     {LineKey::Title, "title", "\"TEXT\"", "the name on the track's title image"},
-    {LineKey::Theme, "theme", "WORD", "colour set: meadow, desert, autumn, coast, alpine"},
+    {LineKey::Theme, "theme", "WORD", "colour set: meadow, desert, autumn, coast, city, alpine"},
     {LineKey::Road, "road", "WIDTH", "road width where a station gives none (kerbs included)"},
-    {LineKey::Verge, "verge", "WIDTH", "drawn run-off beyond each road edge where a station gives none"},
-    {LineKey::Walls, "walls", "LEFT RIGHT", "gap from each road edge to its wall where a station gives none"},
+    {LineKey::Verge, "verge", "WIDTH",
+     "drawn run-off beyond each road edge where a station gives none"},
+    {LineKey::Walls, "walls", "LEFT RIGHT",
+     "gap from each road edge to its wall where a station gives none"},
     {LineKey::Corner, "corner", "X Y radius R [width W] [walls L R] [verge V] [kerb SIDES] [drift]",
      "a station the road bends round on an arc of radius R"},
     {LineKey::Point, "point", "X Y [width W] [walls L R] [verge V]",
      "a station on a straight where the width or the wall gaps change"},
-    {LineKey::Pit, "pit", "MODULE", "the pit-lane module the track uses (track1pit, track4pit, track7pit)"},
-    {LineKey::PitPiece, "pit-piece", "X Y X Y ...", "one piece of the pit-lane module this design owns, in order"},
-    {LineKey::PitLane, "pit-lane", "X Y X Y ...", "the open space of that pit lane where it is not the pieces"},
-    {LineKey::Bridge, "bridge", "IMAGE X Y ROTATION", "a bridge image over the road, its centre and turn"},
-    {LineKey::SideRoad, "side-road", "WIDTH X Y X Y ...", "a road on the ground leading to a bridge end"},
-    {LineKey::Checkpoint, "checkpoint", "N near X Y", "checkpoint N stands where the centre line is nearest X Y"},
+    {LineKey::Pit, "pit", "MODULE",
+     "the pit-lane module the track uses (track1pit, track4pit, track7pit)"},
+    {LineKey::PitPiece, "pit-piece", "X Y X Y ...",
+     "one piece of the pit-lane module this design owns, in order"},
+    {LineKey::PitLane, "pit-lane", "X Y X Y ...",
+     "the open space of that pit lane where it is not the pieces"},
+    {LineKey::Bridge, "bridge", "IMAGE X Y ROTATION",
+     "a bridge image over the road, its centre and turn"},
+    {LineKey::SideRoad, "side-road", "WIDTH X Y X Y ...",
+     "a road on the ground leading to a bridge end"},
+    {LineKey::Checkpoint, "checkpoint", "N near X Y",
+     "checkpoint N stands where the centre line is nearest X Y"},
     {LineKey::Trees, "trees", "COUNT", "trees scattered on the grass"},
     {LineKey::Stand, "stand", "X Y LENGTH ROTATION", "a grandstand"},
     {LineKey::Lake, "lake", "X Y X Y ...", "water on the grass"},
@@ -138,7 +146,7 @@ bool parseNumber(const std::string& word, double& out) {
 }
 
 class LineReader {
-public:
+  public:
     LineReader(const std::vector<std::string>& words, int line,
                std::vector<DesignMessage>& messages)
         : words_(words), line_(line), messages_(messages) {}
@@ -150,7 +158,8 @@ public:
     bool number(double& out, std::string_view what) {
         if (atEnd()) return fault("missing " + std::string(what));
         const std::string& w = words_[next_++];
-        if (!parseNumber(w, out)) return fault("'" + w + "' is not a number (" + std::string(what) + ")");
+        if (!parseNumber(w, out))
+            return fault("'" + w + "' is not a number (" + std::string(what) + ")");
         return true;
     }
     bool point(Vec2& p) { return number(p.x, "x") && number(p.y, "y"); }
@@ -161,7 +170,8 @@ public:
             if (!point(p)) return false;
             out.push_back(p);
         }
-        if (out.size() < minimum) return fault("needs at least " + std::to_string(minimum) + " points");
+        if (out.size() < minimum)
+            return fault("needs at least " + std::to_string(minimum) + " points");
         return true;
     }
     bool fault(const std::string& text) {
@@ -173,7 +183,7 @@ public:
         return true;
     }
 
-private:
+  private:
     const std::vector<std::string>& words_;
     std::size_t next_ = 1;
     int line_;

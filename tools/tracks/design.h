@@ -24,17 +24,17 @@ namespace tracktools {
 enum class KerbSides { None, Inside, Outside, Both };
 
 struct Station {
-    Vec2 at;                 // world points
-    bool corner = true;      // a corner bends round `at`; a point lies on a straight
-    double radius = 0;       // corners: centre-line radius in points
+    Vec2 at;             // world points
+    bool corner = true;  // a corner bends round `at`; a point lies on a straight
+    double radius = 0;   // corners: centre-line radius in points
     // Values at this station; when absent the track's default holds here.
-    std::optional<double> width;      // road width in points, kerbs included
-    std::optional<double> wallLeft;   // gap from the road edge to the wall, left of the driver
-    std::optional<double> wallRight;  // ... and right of the driver
-    std::optional<double> verge;      // drawn run-off beyond each road edge, points
+    std::optional<double> width;        // road width in points, kerbs included
+    std::optional<double> wallLeft;     // gap from the road edge to the wall, left of the driver
+    std::optional<double> wallRight;    // ... and right of the driver
+    std::optional<double> verge;        // drawn run-off beyond each road edge, points
     KerbSides kerbs = KerbSides::Both;  // corners only: where the arc carries kerbs
-    bool drift = false;      // corners only: meant to be taken in a drift (may be tighter)
-    int line = 0;            // line of the design file, for messages
+    bool drift = false;  // corners only: meant to be taken in a drift (may be tighter)
+    int line = 0;        // line of the design file, for messages
 };
 
 struct BridgeSpot {
@@ -65,32 +65,47 @@ struct Grandstand {
 };
 
 struct TrackDesign {
-    int track = 0;               // 1..10
-    std::string title;           // the name on the track's title image
+    int track = 0;                 // 1..10
+    std::string title;             // the name on the track's title image
     std::string theme = "meadow";  // colour set of the renderer
-    double roadWidth = 140;      // defaults of the stations, points
+    double roadWidth = 140;        // defaults of the stations, points
     double verge = 30;
     double wallLeft = 45;
     double wallRight = 45;
     std::vector<Station> stations;
-    std::string pitModule;            // the pit-lane module the track uses, e.g. "track1pit"
-    std::vector<Ring> pitPieces;      // pieces of the module this design owns (world points)
+    std::string pitModule;        // the pit-lane module the track uses, e.g. "track1pit"
+    std::vector<Ring> pitPieces;  // pieces of the module this design owns (world points)
     // The lane's open space, where it differs from the pieces (a piece may reach under the
     // wall between lane and road); simple polygons, world points. Empty: the pieces.
     std::vector<Ring> pitLanes;
     std::vector<BridgeSpot> bridges;
     std::vector<SideRoad> sideRoads;
     std::vector<CheckpointHint> checkpoints;
-    int trees = 0;                    // how many trees the renderer scatters off the track
+    int trees = 0;  // how many trees the renderer scatters off the track
     std::vector<Grandstand> stands;
-    std::vector<Ring> lakes;          // water drawn on the grass, world points
+    std::vector<Ring> lakes;  // water drawn on the grass, world points
 };
 
 // The keywords of a design. Reader and writer both go through kLineKeywords and
 // kStationKeywords, so a word is spelled in one place only.
 enum class LineKey {
-    Track, Title, Theme, Road, Verge, Walls, Corner, Point, Pit, PitPiece, PitLane, Bridge, SideRoad,
-    Checkpoint, Trees, Stand, Lake,
+    Track,
+    Title,
+    Theme,
+    Road,
+    Verge,
+    Walls,
+    Corner,
+    Point,
+    Pit,
+    PitPiece,
+    PitLane,
+    Bridge,
+    SideRoad,
+    Checkpoint,
+    Trees,
+    Stand,
+    Lake,
 };
 enum class StationKey { Radius, Width, Walls, Verge, Kerb, Drift, Near };
 

@@ -1,12 +1,13 @@
 // drovik_tracks: makes the track data modules of tracks/data/ from the designs.
 //
 //   drovik_tracks --designs DIR --data DIR [--verify] [--track N ...]
+//   drovik_tracks --keywords
 //
 // Writes one file a module (track<T>mask.txt, track<T>hit.txt, track<T>cp.txt, the three
 // pit-lane modules and bridge.txt), rewriting only files whose text changed. With --verify it
 // writes nothing and fails when a file differs from what the designs make. Exit status 0 on
 // success. --track limits the run to the tracks named (while designing; the pit-lane
-// module a track borrows must then be among them).
+// module a track borrows must then be among them). --keywords prints the design format's words.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +20,9 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: drovik_tracks --designs DIR --data DIR [--verify] [--track N ...]\n");
+    std::fprintf(
+        stderr,
+        "usage: drovik_tracks --designs DIR --data DIR [--verify] [--track N ...] | --keywords\n");
     return 2;
 }
 
@@ -33,7 +36,22 @@ std::string readFile(const std::filesystem::path& path, bool& found) {
 
 }  // namespace
 
+void printKeywords() {
+    std::printf("Lines of a track design ('#' starts a comment):\n");
+    for (const auto& k : tracktools::kLineKeywords)
+        std::printf("  %-11s %-40s %s\n", std::string(k.word).c_str(), std::string(k.usage).c_str(),
+                    std::string(k.meaning).c_str());
+    std::printf("Words after a station's coordinates (and 'near' of a checkpoint):\n");
+    for (const auto& k : tracktools::kStationKeywords)
+        std::printf("  %-11s %-40s %s\n", std::string(k.word).c_str(), std::string(k.usage).c_str(),
+                    std::string(k.meaning).c_str());
+}
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--keywords") {
+        printKeywords();
+        return 0;
+    }
     std::string designs, data;
     bool verify = false;
     std::vector<int> only;
@@ -91,7 +109,8 @@ int main(int argc, char** argv) {
         ++changed;
     }
     if (verify) {
-        if (differing == 0) std::printf("drovik_tracks: %zu modules match the designs\n", modules.size());
+        if (differing == 0)
+            std::printf("drovik_tracks: %zu modules match the designs\n", modules.size());
         return differing == 0 ? 0 : 1;
     }
     std::printf("drovik_tracks: %zu modules, %d rewritten\n", modules.size(), changed);

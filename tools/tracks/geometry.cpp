@@ -257,7 +257,8 @@ std::vector<Ring> convexPartition(const Ring& polygon, int maxVertices) {
                         Ring test = joined;
                         if (!strictlyConvex(test)) {
                             dropFlatVertices(test, 1e-9);
-                            if (!strictlyConvex(test) || static_cast<int>(test.size()) > maxVertices)
+                            if (!strictlyConvex(test) ||
+                                static_cast<int>(test.size()) > maxVertices)
                                 continue;
                         }
                         pieces[p] = test;
@@ -455,63 +456,6 @@ bool RegionIndex::contains(Vec2 p) const {
     return cells_[static_cast<std::size_t>(r * columns_ + c)].contains(p);
 }
 
-namespace {
-
-void douglasPeucker(const Ring& pts, std::size_t first, std::size_t last, double tol,
-                    std::vector<bool>& keep) {
-    if (last <= first + 1) return;
-    double worst = -1;
-    std::size_t index = first;
-    for (std::size_t i = first + 1; i < last; ++i) {
-        const double d = segmentDistance(pts[i], pts[first], pts[last]);
-        if (d > worst) {
-            worst = d;
-            index = i;
-        }
-    }
-    if (worst > tol) {
-        keep[index] = true;
-        douglasPeucker(pts, first, index, tol, keep);
-        douglasPeucker(pts, index, last, tol, keep);
-    }
-}
-
-}  // namespace
-
-Ring simplifyRing(const Ring& ring, double tolerance) {
-    Ring out;
-    for (std::size_t i : simplifyRingIndices(ring, tolerance)) out.push_back(ring[i]);
-    return out;
-}
-
-std::vector<std::size_t> simplifyRingIndices(const Ring& ring, double tolerance) {
-    const std::size_t n = ring.size();
-    std::vector<std::size_t> kept;
-    if (n <= 4) {
-        for (std::size_t i = 0; i < n; ++i) kept.push_back(i);
-        return kept;
-    }
-    // Split the ring at its first vertex and the vertex farthest from it.
-    std::size_t far = 0;
-    double best = -1;
-    for (std::size_t i = 1; i < n; ++i) {
-        const double d = distance(ring[0], ring[i]);
-        if (d > best) {
-            best = d;
-            far = i;
-        }
-    }
-    Ring pts = ring;
-    pts.push_back(ring[0]);
-    std::vector<bool> keep(n + 1, false);
-    keep[0] = keep[far] = keep[n] = true;
-    douglasPeucker(pts, 0, far, tolerance, keep);
-    douglasPeucker(pts, far, n, tolerance, keep);
-    for (std::size_t i = 0; i < n; ++i)
-        if (keep[i]) kept.push_back(i);
-    return kept;
-}
-
 Ring simplifyOutside(const Ring& input, double tolerance) {
     // Each vertex keeps the original points between it and the next vertex, so that every
     // change can be held to the tolerance against the boundary as it was, not as it became.
@@ -580,8 +524,10 @@ Ring simplifyOutside(const Ring& input, double tolerance) {
                             std::vector<Vec2> before;
                             const Vec2 cut = x;
                             for (const Vec2& p : merged) {
-                                if (dot(p - cut, d1) < 0) before.push_back(p);
-                                else joined.between.push_back(p);
+                                if (dot(p - cut, d1) < 0)
+                                    before.push_back(p);
+                                else
+                                    joined.between.push_back(p);
                             }
                             joined.between.insert(joined.between.end(), next.between.begin(),
                                                   next.between.end());

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <clipper.hpp>
-
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -91,7 +90,7 @@ inline constexpr double kRegionScale = 1000.0;
 
 // A set of polygons with holes (Clipper paths, non-zero fill of its own output).
 class Region {
-public:
+  public:
     Region() = default;
     explicit Region(ClipperLib::Paths paths) : paths_(std::move(paths)) {}
 
@@ -109,7 +108,7 @@ public:
     // Grows (positive) or shrinks (negative) every boundary by `delta` points, round joins.
     Region offset(double delta) const;
 
-    double area() const;  // square points
+    double area() const;          // square points
     bool contains(Vec2 p) const;  // inside or on the boundary
     // The region's boundaries (outer rings and holes alike), in points.
     std::vector<Ring> rings() const;
@@ -119,7 +118,7 @@ public:
     Region clippedTo(double x0, double y0, double x1, double y1) const;
     void bounds(double& x0, double& y0, double& x1, double& y1) const;
 
-private:
+  private:
     ClipperLib::Paths paths_;
 };
 
@@ -130,7 +129,7 @@ ClipperLib::Path toFixed(const Ring& ring);
 // A region cut into square cells, so that questions about a small polygon only look at the few
 // cells it touches.
 class RegionIndex {
-public:
+  public:
     RegionIndex(const Region& region, double cellSize = 100);
     // The part of the region that can meet the box (a superset of region & box).
     Region near(double x0, double y0, double x1, double y1) const;
@@ -138,16 +137,12 @@ public:
     double overlapArea(const Ring& ring) const;
     bool contains(Vec2 p) const;
 
-private:
+  private:
     double cell_;
     int x0_, y0_, columns_, rows_;
     std::vector<Region> cells_;
 };
 
-// Douglas-Peucker simplification of a closed ring to `tolerance` points.
-Ring simplifyRing(const Ring& ring, double tolerance);
-// The same, as the indices of the vertices kept, in order.
-std::vector<std::size_t> simplifyRingIndices(const Ring& ring, double tolerance);
 // Simplifies a boundary ring of a region that lies on the ring's right (the way Clipper
 // orients outer rings and holes alike, seen on screen), never cutting into the region: a vertex
 // where the ring turns away from the region may go (the chord passes outside), and an edge

@@ -56,7 +56,12 @@ std::vector<Ring> bandPieces(const std::vector<Vec2>& lefts, const std::vector<V
 
 std::vector<Ring> bridgeEndWalls() {
     return {
-        {{-47.5, -148}, {47.5, -148}, {47.5, -126.5}, {43.5, -122.5}, {-43.5, -122.5}, {-47.5, -126.5}},
+        {{-47.5, -148},
+         {47.5, -148},
+         {47.5, -126.5},
+         {43.5, -122.5},
+         {-43.5, -122.5},
+         {-47.5, -126.5}},
         {{-43.5, 122.5}, {43.5, 122.5}, {47.5, 126.5}, {47.5, 148}, {-47.5, 148}, {-47.5, 126.5}},
     };
 }
@@ -106,9 +111,9 @@ bool buildLayouts(const std::vector<TrackDesign>& designs, std::vector<TrackLayo
             pb.spot = b;
             for (const Ring& end : bridgeEndWalls())
                 pb.ends.push_back(placed(end, b.centre, b.rotationDeg));
-            pb.deck = placed(box(-kBridgeWidth / 2, -kBridgeLength / 2, kBridgeWidth / 2,
-                                 kBridgeLength / 2),
-                             b.centre, b.rotationDeg);
+            pb.deck = placed(
+                box(-kBridgeWidth / 2, -kBridgeLength / 2, kBridgeWidth / 2, kBridgeLength / 2),
+                b.centre, b.rotationDeg);
             pb.roadAxis = direction(b.rotationDeg);
             lay.bridges.push_back(pb);
         }

@@ -28,13 +28,13 @@ struct PlacedBridge {
 struct TrackLayout {
     TrackDesign design;
     CentreLine line;
-    Region road;          // the drawn road, kerbs included
-    Region roadCorridor;  // the road widened by its wall gaps
-    Region corridor;      // roadCorridor and the pit lane: the walls stand outside it
-    std::string pitModule;     // the pit-lane module the track uses
-    std::vector<Ring> pit;     // its pieces, world points
-    std::vector<Ring> pitLane; // the lane's open space, world points
-    bool ownsPit = false;      // this design holds the pieces of its pit-lane module
+    Region road;                // the drawn road, kerbs included
+    Region roadCorridor;        // the road widened by its wall gaps
+    Region corridor;            // roadCorridor and the pit lane: the walls stand outside it
+    std::string pitModule;      // the pit-lane module the track uses
+    std::vector<Ring> pit;      // its pieces, world points
+    std::vector<Ring> pitLane;  // the lane's open space, world points
+    bool ownsPit = false;       // this design holds the pieces of its pit-lane module
     std::vector<PlacedBridge> bridges;
 };
 

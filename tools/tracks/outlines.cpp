@@ -38,7 +38,7 @@ bool finishPiece(Ring& r, double minArea) {
 // --- surface ---
 
 class SurfaceBuilder {
-public:
+  public:
     explicit SurfaceBuilder(const TrackLayout& lay)
         : lay_(lay),
           samples_(lay.line.samples()),
@@ -50,8 +50,8 @@ public:
         }
         // No piece may end on the grid: each car's front strip must lie inside one piece.
         const double length = lay.line.length();
-        const double gridFront = tracks::kOnlineStartSide2.x - 18 - 20;   // x 1352
-        const double gridRear = tracks::gridSlot(8).x + 18 + 12;           // x 1700
+        const double gridFront = tracks::kOnlineStartSide2.x - 18 - 20;  // x 1352
+        const double gridRear = tracks::gridSlot(8).x + 18 + 12;         // x 1700
         const double sFront = lay.line.nearestS({gridFront, tracks::kStartFinishCentre.y});
         const double sRear = lay.line.nearestS({gridRear, tracks::kStartFinishCentre.y});
         noCutFrom_ = sRear;
@@ -84,8 +84,8 @@ public:
                 b = lo;
                 while (b > a + 1 && forbidden(b)) --b;
                 if (!chunk(a, b, piece)) {
-                    notes.push_back("surface: no good piece from " + numberText(std::round(samples_[a].s)) +
-                                    " along the lap");
+                    notes.push_back("surface: no good piece from " +
+                                    numberText(std::round(samples_[a].s)) + " along the lap");
                     piece = rawChunk(a, b);
                 }
             }
@@ -100,7 +100,7 @@ public:
         return pieces;
     }
 
-private:
+  private:
     bool forbidden(int index) const {
         const double length = lay_.line.length();
         double s = samples_[static_cast<std::size_t>(index % static_cast<int>(samples_.size()))].s;
@@ -170,11 +170,12 @@ Ring quadOf(const EdgeWall& e, double depth) {
 
 Ring trapezoidOf(const EdgeWall& e, double scale) {
     const Vec2 u = (e.b - e.a).unit() * kWallSplay;
-    return {e.a, e.b, e.b + e.normal * (e.atB() * scale) + u, e.a + e.normal * (e.depth * scale) - u};
+    return {e.a, e.b, e.b + e.normal * (e.atB() * scale) + u,
+            e.a + e.normal * (e.depth * scale) - u};
 }
 
 class WallBuilder {
-public:
+  public:
     explicit WallBuilder(const TrackLayout& lay)
         : corridor_(lay.corridor),
           exact_(lay.corridor, 100),
@@ -212,7 +213,8 @@ public:
                 Ring quad = trapezoidOf(e, 1);
                 // The corner at e.b: fill the wedge between this edge's wall and the next.
                 std::vector<Ring> corner;
-                if (next.used && distance(e.cornerB, next.cornerA) < 1e-9) corner = cornerFill(e, next);
+                if (next.used && distance(e.cornerB, next.cornerA) < 1e-9)
+                    corner = cornerFill(e, next);
                 if (corner.size() == 1 && e.depthB < 0 && next.depthB < 0 &&
                     next.depth >= e.depth - 1e-9) {
                     const Vec2 u = (e.b - e.a).unit() * kWallSplay;
@@ -238,7 +240,7 @@ public:
         return out;
     }
 
-private:
+  private:
     // Walls may reach this far into the corridor (the ring's simplification aside).
     static constexpr double kAllowance = 0.3;
     static constexpr double kIntrusionArea = 0.02;
@@ -319,8 +321,11 @@ private:
         Vec2 from = e.normal;
         for (int k = 1; k <= parts; ++k) {
             const Vec2 to = rotated(e.normal, sign * angle * k / parts * 180 / M_PI);
-            const double d =
-                deepest([&](double dd) { return Ring{p, p + from * dd, p + to * dd}; }, depth);
+            const double d = deepest(
+                [&](double dd) {
+                    return Ring{p, p + from * dd, p + to * dd};
+                },
+                depth);
             if (d >= 1) fan.push_back({p, p + from * d, p + to * d});
             from = to;
         }
@@ -348,7 +353,8 @@ std::vector<double> checkpointPlaces(const TrackLayout& lay) {
     double last = line.nearestS({rear.x + 18, tracks::kStartFinishCentre.y}) - 45;
     if (last < first) last += length;
     std::vector<double> places(9);
-    for (int k = 0; k < 9; ++k) places[static_cast<std::size_t>(k)] = first + (last - first) * k / 8;
+    for (int k = 0; k < 9; ++k)
+        places[static_cast<std::size_t>(k)] = first + (last - first) * k / 8;
     for (const CheckpointHint& h : lay.design.checkpoints)
         places[static_cast<std::size_t>(h.number - 1)] = line.nearestS(h.near);
     for (double& s : places) s = line.wrap(s);
@@ -380,14 +386,16 @@ TrackOutlines generateOutlines(const TrackLayout& lay) {
     for (std::size_t k = 0; k < out.checkpointS.size(); ++k) {
         const Sample s = lay.line.at(out.checkpointS[k]);
         double left = 0, right = 0;
-        if (!reachWall(walls, s.at, s.left(), left) || !reachWall(walls, s.at, s.left() * -1, right)) {
+        if (!reachWall(walls, s.at, s.left(), left) ||
+            !reachWall(walls, s.at, s.left() * -1, right)) {
             out.notes.push_back("checkpoint " + std::to_string(k + 1) + " finds no wall");
             left = right = s.halfWidth + 40;
         }
         const Vec2 half = s.dir * (kCheckpointDepth / 2);
         Ring strip = {s.at + s.left() * left - half, s.at + s.left() * left + half,
                       s.at - s.left() * right + half, s.at - s.left() * right - half};
-        if (!finishPiece(strip, 1)) out.notes.push_back("checkpoint " + std::to_string(k + 1) + " is no polygon");
+        if (!finishPiece(strip, 1))
+            out.notes.push_back("checkpoint " + std::to_string(k + 1) + " is no polygon");
         out.checkpoints.push_back(strip);
     }
     return out;
@@ -430,8 +438,8 @@ std::map<std::string, std::string> moduleTexts(const std::vector<TrackLayout>& l
 }
 
 bool generateAll(const std::vector<TrackDesign>& designs, std::vector<TrackLayout>& layouts,
-                 std::vector<TrackOutlines>& outlines,
-                 std::map<std::string, std::string>& modules, std::vector<std::string>& errors) {
+                 std::vector<TrackOutlines>& outlines, std::map<std::string, std::string>& modules,
+                 std::vector<std::string>& errors) {
     if (!buildLayouts(designs, layouts, errors)) return false;
     outlines.assign(layouts.size(), {});
     std::vector<std::thread> workers;

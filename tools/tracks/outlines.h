@@ -20,9 +20,9 @@ inline constexpr double kWallDepth = 28;        // points
 inline constexpr double kCheckpointDepth = 30;  // along the road, points
 
 struct TrackOutlines {
-    std::vector<Ring> surface;      // world points, clockwise on screen
+    std::vector<Ring> surface;  // world points, clockwise on screen
     std::vector<Ring> walls;
-    std::vector<Ring> checkpoints;  // nine, in driving order
+    std::vector<Ring> checkpoints;    // nine, in driving order
     std::vector<double> checkpointS;  // their places along the lap
     std::vector<std::string> notes;   // what could not be made as meant
 };
@@ -40,7 +40,7 @@ std::map<std::string, std::string> moduleTexts(const std::vector<TrackLayout>& l
 // Designs -> layouts -> outlines -> module texts, the tracks in parallel. False with `errors`
 // when a design cannot be built.
 bool generateAll(const std::vector<TrackDesign>& designs, std::vector<TrackLayout>& layouts,
-                 std::vector<TrackOutlines>& outlines,
-                 std::map<std::string, std::string>& modules, std::vector<std::string>& errors);
+                 std::vector<TrackOutlines>& outlines, std::map<std::string, std::string>& modules,
+                 std::vector<std::string>& errors);
 
 }  // namespace tracktools

@@ -108,7 +108,7 @@ Theme themeOf(const std::string& name) {
 
 // A repeating texture of fractal noise between two colours.
 class Material {
-public:
+  public:
     Material(const Rgb& low, const Rgb& high, double feature, std::uint32_t seed)
         : canvas_(kTexturePeriod, kTexturePeriod, 1.0) {
         art::noiseFill(canvas_, 0, 0, kTexturePeriod, kTexturePeriod, low, high, feature, seed, 4,
@@ -121,7 +121,7 @@ public:
     Material& operator=(const Material&) = delete;
     cairo_pattern_t* pattern() const { return pattern_; }
 
-private:
+  private:
     art::Canvas canvas_;
     cairo_pattern_t* pattern_;
 };
@@ -158,8 +158,7 @@ void strokeRegion(cairo_t* cr, const Region& region, const Rgb& colour, double w
 // (side +1 left, -1 right), from `from` to `to` beyond the road edge.
 Region sideBand(const CentreLine& line, double s0, double s1, int side, double from, double to) {
     std::vector<Ring> pieces;
-    const double length = line.length();
-    const double step = length / static_cast<double>(line.samples().size());
+    const double step = line.length() / static_cast<double>(line.samples().size());
     for (double s = s0; s < s1; s += step) {
         const Sample a = line.at(s), b = line.at(std::min(s + step, s1));
         const auto edge = [&](const Sample& smp, double extra) {
@@ -169,7 +168,6 @@ Region sideBand(const CentreLine& line, double s0, double s1, int side, double f
         if (signedArea(q) < 0) std::reverse(q.begin(), q.end());
         pieces.push_back(q);
     }
-    (void)length;
     return Region::unionOf(pieces);
 }
 
@@ -207,9 +205,15 @@ void paintTree(cairo_t* cr, const Theme& theme, Vec2 p, double r, art::Rng& rng)
             crown = colours[rng.integer(0, 4)];
             break;
         }
-        case Scenery::Pines: crown = Rgb::hex(0x1f5a3a).mix(Rgb::hex(0x2f7a4a), rng.uniform()); break;
-        case Scenery::Palms: crown = Rgb::hex(0x2f9a3a).mix(Rgb::hex(0x5cbf3a), rng.uniform()); break;
-        default: crown = Rgb::hex(0x1f6a2a).mix(Rgb::hex(0x3a8a2f), rng.uniform()); break;
+        case Scenery::Pines:
+            crown = Rgb::hex(0x1f5a3a).mix(Rgb::hex(0x2f7a4a), rng.uniform());
+            break;
+        case Scenery::Palms:
+            crown = Rgb::hex(0x2f9a3a).mix(Rgb::hex(0x5cbf3a), rng.uniform());
+            break;
+        default:
+            crown = Rgb::hex(0x1f6a2a).mix(Rgb::hex(0x3a8a2f), rng.uniform());
+            break;
     }
     if (theme.scenery == Scenery::Pines || theme.scenery == Scenery::Palms) {
         const int spikes = theme.scenery == Scenery::Pines ? 9 : 7;
@@ -217,7 +221,8 @@ void paintTree(cairo_t* cr, const Theme& theme, Vec2 p, double r, art::Rng& rng)
                       rng.range(0, 360));
         art::setColour(cr, crown.darker(0.25));
         cairo_fill(cr);
-        art::starPath(cr, p.x - r * 0.1, p.y - r * 0.1, r * 0.7, r * 0.35, spikes, rng.range(0, 360));
+        art::starPath(cr, p.x - r * 0.1, p.y - r * 0.1, r * 0.7, r * 0.35, spikes,
+                      rng.range(0, 360));
         art::setColour(cr, crown);
         cairo_fill(cr);
         if (theme.scenery == Scenery::Pines) {
@@ -228,10 +233,12 @@ void paintTree(cairo_t* cr, const Theme& theme, Vec2 p, double r, art::Rng& rng)
         return;
     }
     cairo_arc(cr, p.x, p.y, r, 0, 2 * M_PI);
-    art::fillRadial(cr, p.x - r * 0.35, p.y - r * 0.35, r * 1.3, crown.lighter(0.25), crown.darker(0.35));
+    art::fillRadial(cr, p.x - r * 0.35, p.y - r * 0.35, r * 1.3, crown.lighter(0.25),
+                    crown.darker(0.35));
     for (int k = 0; k < 4; ++k) {
         const double a = rng.range(0, 2 * M_PI), d = rng.range(0.2, 0.55) * r;
-        cairo_arc(cr, p.x + std::cos(a) * d, p.y + std::sin(a) * d, r * rng.range(0.3, 0.45), 0, 2 * M_PI);
+        cairo_arc(cr, p.x + std::cos(a) * d, p.y + std::sin(a) * d, r * rng.range(0.3, 0.45), 0,
+                  2 * M_PI);
         art::setColour(cr, crown.lighter(0.12).withAlpha(0.6));
         cairo_fill(cr);
     }
@@ -252,7 +259,8 @@ void paintRock(cairo_t* cr, Vec2 p, double r, art::Rng& rng) {
     cairo_fill(cr);
     ringPath(cr, rock);
     const Rgb base = Rgb::hex(0x9a6a44).mix(Rgb::hex(0xb88a5c), rng.uniform());
-    art::fillRadial(cr, p.x - r * 0.3, p.y - r * 0.3, r * 1.4, base.lighter(0.25), base.darker(0.3));
+    art::fillRadial(cr, p.x - r * 0.3, p.y - r * 0.3, r * 1.4, base.lighter(0.25),
+                    base.darker(0.3));
 }
 
 void paintBuilding(cairo_t* cr, Vec2 p, double w, double h, double rotationDeg, art::Rng& rng) {
@@ -278,7 +286,8 @@ void paintBuilding(cairo_t* cr, Vec2 p, double w, double h, double rotationDeg, 
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
     for (int k = 0; k < 3; ++k) {
-        cairo_rectangle(cr, rng.range(-w / 2 + 5, w / 2 - 12), rng.range(-h / 2 + 5, h / 2 - 12), 7, 7);
+        cairo_rectangle(cr, rng.range(-w / 2 + 5, w / 2 - 12), rng.range(-h / 2 + 5, h / 2 - 12), 7,
+                        7);
         art::setColour(cr, roof.darker(0.25));
         cairo_fill(cr);
     }
@@ -297,7 +306,7 @@ void paintStand(cairo_t* cr, const Grandstand& s, art::Rng& rng) {
     art::setColour(cr, Rgb::hex(0x8e939b));
     cairo_fill(cr);
     // Rows of spectators, facing the track (towards -y in the stand's frame).
-    const Rgb crowd[] = {art::palette::kRed, art::palette::kYellow, art::palette::kWhite,
+    const Rgb crowd[] = {art::palette::kRed,  art::palette::kYellow, art::palette::kWhite,
                          art::palette::kBlue, art::palette::kOrange, Rgb::hex(0x333333)};
     for (double y = -h / 2 + 8; y < h / 2 - 14; y += 8)
         for (double x = -w / 2 + 5; x < w / 2 - 4; x += 5) {
@@ -353,7 +362,8 @@ Region sideRoadRegion(const SideRoad& road, double extra) {
     return Region::unionOf(pieces);
 }
 
-void paintSideRoad(cairo_t* cr, const SideRoad& road, const Theme& theme, cairo_pattern_t* asphalt) {
+void paintSideRoad(cairo_t* cr, const SideRoad& road, const Theme& theme,
+                   cairo_pattern_t* asphalt) {
     if (road.points.size() < 2) return;
     const auto path = [&] {
         cairo_new_path(cr);
@@ -381,7 +391,7 @@ void paintSideRoad(cairo_t* cr, const SideRoad& road, const Theme& theme, cairo_
 }
 
 class BackgroundPainter {
-public:
+  public:
     BackgroundPainter(art::Canvas& canvas, const TrackLayout& lay, const TrackOutlines& outlines)
         : cr_(canvas.cr()),
           lay_(lay),
@@ -401,7 +411,8 @@ public:
         cairo_translate(cr_, -kWorldX0, -kWorldY0);
         ground();
         lakes();
-        for (const SideRoad& r : lay_.design.sideRoads) paintSideRoad(cr_, r, theme_, asphalt_.pattern());
+        for (const SideRoad& r : lay_.design.sideRoads)
+            paintSideRoad(cr_, r, theme_, asphalt_.pattern());
         verges();
         pitLane();
         road();
@@ -413,7 +424,7 @@ public:
         cairo_restore(cr_);
     }
 
-private:
+  private:
     void ground() {
         cairo_set_source(cr_, grass_.pattern());
         cairo_paint(cr_);
@@ -528,7 +539,8 @@ private:
             const Sample& a = samples[i];
             const Sample& b = samples[(i + 1) % n];
             for (int side : {1, -1}) {
-                const bool kerb = side > 0 ? (a.kerbLeft && b.kerbLeft) : (a.kerbRight && b.kerbRight);
+                const bool kerb =
+                    side > 0 ? (a.kerbLeft && b.kerbLeft) : (a.kerbRight && b.kerbRight);
                 const auto edge = [&](const Sample& smp, double inset) {
                     return smp.at + smp.left() * (side * (smp.halfWidth - inset));
                 };
@@ -614,7 +626,6 @@ private:
 
     void scenery() {
         art::Rng rng(seed_ + 11);
-        std::vector<Ring> blocked;
         Region avoid = lay_.corridor.offset(34);
         for (const Ring& lake : lay_.design.lakes) avoid = avoid | Region::of(lake).offset(12);
         for (const SideRoad& r : lay_.design.sideRoads) avoid = avoid | sideRoadRegion(r, 14);
@@ -631,7 +642,8 @@ private:
         std::vector<Vec2> placed;
         const int wanted = lay_.design.trees;
         const bool buildings = theme_.scenery == Scenery::Buildings;
-        for (int attempt = 0; attempt < wanted * 30 && static_cast<int>(placed.size()) < wanted; ++attempt) {
+        for (int attempt = 0; attempt < wanted * 30 && static_cast<int>(placed.size()) < wanted;
+             ++attempt) {
             const Vec2 p{rng.range(-40, 1940), rng.range(10, 1990)};
             const double r = buildings ? rng.range(30, 55) : rng.range(13, 24);
             bool ok = !avoidIndex.contains(p);
@@ -642,9 +654,11 @@ private:
             if (!ok) continue;
             placed.push_back(p);
             if (buildings)
-                paintBuilding(cr_, p, r * 1.6, r * rng.range(0.9, 1.3), rng.integer(0, 1) * 90, rng);
+                paintBuilding(cr_, p, r * 1.6, r * rng.range(0.9, 1.3), rng.integer(0, 1) * 90,
+                              rng);
             else if (theme_.scenery == Scenery::Rocks)
-                (rng.uniform() < 0.7 ? paintRock(cr_, p, r * 0.8, rng) : paintTree(cr_, theme_, p, r * 0.6, rng));
+                (rng.uniform() < 0.7 ? paintRock(cr_, p, r * 0.8, rng)
+                                     : paintTree(cr_, theme_, p, r * 0.6, rng));
             else
                 paintTree(cr_, theme_, p, r, rng);
         }
@@ -679,7 +693,8 @@ void fitWorld(cairo_t* cr, double wx0, double wy0, double wx1, double wy1, doubl
 
 }  // namespace
 
-void paintBackground(art::Canvas& canvas, const TrackLayout& layout, const TrackOutlines& outlines) {
+void paintBackground(art::Canvas& canvas, const TrackLayout& layout,
+                     const TrackOutlines& outlines) {
     BackgroundPainter(canvas, layout, outlines).paint();
 }
 
@@ -754,7 +769,8 @@ void paintIcon(art::Canvas& canvas, const TrackLayout& layout) {
 
 void paintTitle(art::Canvas& canvas, const TrackLayout& layout) {
     const Theme theme = themeOf(layout.design.theme);
-    art::titleText(canvas.cr(), layout.design.title, 0, 0, 90, 25, theme.titleTop, theme.titleBottom);
+    art::titleText(canvas.cr(), layout.design.title, 0, 0, 90, 25, theme.titleTop,
+                   theme.titleBottom);
 }
 
 void paintBridge(art::Canvas& canvas, int style) {
@@ -765,7 +781,8 @@ void paintBridge(art::Canvas& canvas, int style) {
     const std::vector<Ring> ends = bridgeEndWalls();
     if (style == 1) {
         art::Canvas concreteCanvas(64, 64, 2.0);
-        art::noiseFill(concreteCanvas, 0, 0, 64, 64, art::Rgb::hex(0xaeb2b8), art::Rgb::hex(0xc8ccd2), 3, 17, 4, 64);
+        art::noiseFill(concreteCanvas, 0, 0, 64, 64, art::Rgb::hex(0xaeb2b8),
+                       art::Rgb::hex(0xc8ccd2), 3, 17, 4, 64);
         cairo_pattern_t* concrete = cairo_pattern_create_for_surface(concreteCanvas.surface());
         cairo_pattern_set_extend(concrete, CAIRO_EXTEND_REPEAT);
         cairo_matrix_t m;

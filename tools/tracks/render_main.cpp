@@ -103,13 +103,20 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
-        if (arg == "--designs") designs = argv[++i];
-        else if (arg == "--out") o.out = argv[++i];
-        else if (arg == "--hd") o.hd = argv[++i];
-        else if (arg == "--sheet") o.sheet = argv[++i];
-        else if (arg == "--overview") o.overview = argv[++i];
-        else if (arg == "--track") only.push_back(std::atoi(argv[++i]));
-        else return usage();
+        if (arg == "--designs")
+            designs = argv[++i];
+        else if (arg == "--out")
+            o.out = argv[++i];
+        else if (arg == "--hd")
+            o.hd = argv[++i];
+        else if (arg == "--sheet")
+            o.sheet = argv[++i];
+        else if (arg == "--overview")
+            o.overview = argv[++i];
+        else if (arg == "--track")
+            only.push_back(std::atoi(argv[++i]));
+        else
+            return usage();
     }
     if (designs.empty() || o.out.empty()) return usage();
     const auto started = std::chrono::steady_clock::now();
@@ -123,7 +130,8 @@ int main(int argc, char** argv) {
     if (!only.empty() && std::find(only.begin(), only.end(), 1) == only.end()) only.push_back(1);
     if (!loadDesigns(designs, set, errors, only) ||
         !generateAll(set, layouts, outlines, modules, errors)) {
-        for (const std::string& e : errors) std::fprintf(stderr, "drovik_track_art: %s\n", e.c_str());
+        for (const std::string& e : errors)
+            std::fprintf(stderr, "drovik_track_art: %s\n", e.c_str());
         return 1;
     }
     IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
@@ -163,7 +171,8 @@ int main(int argc, char** argv) {
     if (!o.overview.empty()) {
         fs::create_directories(o.overview, ec);
         for (std::size_t i = 0; i < layouts.size(); ++i)
-            savePng(*overviews[i], o.overview / ("track" + std::to_string(layouts[i].design.track) + ".png"));
+            savePng(*overviews[i],
+                    o.overview / ("track" + std::to_string(layouts[i].design.track) + ".png"));
     }
     if (!o.sheet.empty()) {
         // Five tracks a row: the whole background, and under it the minimap, icon and title.
@@ -187,12 +196,15 @@ int main(int argc, char** argv) {
             art::TextStyle label;
             label.size = 18;
             label.align = art::TextStyle::Align::Left;
-            art::drawText(cr, "Track " + std::to_string(layouts[i].design.track), x + 360, y + 600, label);
+            art::drawText(cr, "Track " + std::to_string(layouts[i].design.track), x + 360, y + 600,
+                          label);
         }
         savePng(sheet, o.sheet);
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - started).count();
-    std::printf("drovik_track_art: %zu tracks in %lld ms\n", layouts.size(), static_cast<long long>(ms));
+                        std::chrono::steady_clock::now() - started)
+                        .count();
+    std::printf("drovik_track_art: %zu tracks in %lld ms\n", layouts.size(),
+                static_cast<long long>(ms));
     return failures == 0 ? 0 : 1;
 }
