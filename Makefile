@@ -14,8 +14,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Extra options for the game, e.g. make run RUN_ARGS="--race 3"
+RUN_ARGS ?=
+
 run: build
-	$(BUILD)/drovik-racing
+	$(BUILD)/drovik-racing $(RUN_ARGS)
 
 test-unit: build
 	cd $(BUILD) && SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null ctest --output-on-failure -j $(JOBS)
