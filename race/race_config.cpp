@@ -126,6 +126,15 @@ RaceConfig weekendRaceConfig(const engine::Box& scores, const startup::Globals& 
         for (int p = 1; p <= kCarCount; ++p)
             qualified[static_cast<std::size_t>(p)] =
                 wholeNumber(scores.retrieve("Car" + std::to_string(p) + "Qualify"));
+    config.qualifiedSlot = config.gridSlot;
+    if (raceDay) {
+        for (int p = 1; p <= kCarCount; ++p) {
+            if (qualified[static_cast<std::size_t>(p)] == config.team) {
+                config.qualifiedSlot = p;
+                break;
+            }
+        }
+    }
 
     for (int c = 2; c <= kCarCount; ++c) {
         OpponentConfig opponent;

@@ -72,6 +72,9 @@ struct RaceConfig {
     int gridSlot = 1;         // 1..8
     WorldPoint start;         // world position of the player's slot
     std::string gridOrdinal = "1st";  // ordinal of the grid slot, for the position text
+    // Race day: the slot whose "Car<p>Qualify" holds the player's team, where the player's
+    // minimap dot starts; the grid slot when no key holds it. 1 in the solo sessions.
+    int qualifiedSlot = 1;
 
     // --- Opponents: cars 2..8 in car-number order ---
     std::vector<OpponentConfig> opponents;

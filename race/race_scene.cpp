@@ -30,6 +30,8 @@ constexpr double kDebrisFadeMs = 300;
 
 constexpr const char* kHdFirstTile = "trax1_01.jpg";
 
+constexpr double kFinishedOpponentAlpha = 0.4;
+
 const char* sequenceOf(CarFrame frame) {
     switch (frame) {
         case CarFrame::TurnLeft:
@@ -103,6 +105,23 @@ std::shared_ptr<engine::Group> RaceScene::create(engine::SceneContext& context) 
     // 7 and 8. The grid slot is the config's; the driving values come from the tuning.
     CarModelHooks carHooks;
     carHooks.steerCamera = [this](int direction) { camera_->steeringFrame(direction); };
+    carHooks.tyreWear = [this](CarState& car) {
+        if (tyres_) tyres_->wearStep(car);
+    };
+    carHooks.flatTyre = [this](CarState& car, FrameEvents& events) {
+        if (tyres_) tyres_->flatTyre(car, events);
+    };
+    carHooks.clockStep = [this] {
+        if (!lapBook_) return;
+        lapBook_->clockStep();
+        hud_->showTime(lapBook_->raceClockText());
+    };
+    carHooks.finishCoast = [this](bool stopped) {
+        if (stopped && lapBook_ && lapBook_->carStoppedAfterFinish()) carStoppedAfterFinish();
+    };
+    carHooks.afterMotion = [this](const CarState&, const FrameEvents& events) {
+        if (hud_) hud_->movePlayerDot(events.dx, events.dy);
+    };
     car_ = std::make_unique<CarModel>(kartTuning(config.kartId, config.carVariant), config.start.x,
                                       config.start.y, std::move(carHooks));
     contact_ = ContactState{};
@@ -111,7 +130,30 @@ std::shared_ptr<engine::Group> RaceScene::create(engine::SceneContext& context) 
 
     ContactHooks contactHooks;
     contactHooks.spray = [this](int carNumber, bool show) {
+        // Leaving the pit sensor gives a spray back only to a car still racing.
+        if (show) {
+            double opponentAlpha = 0;
+            for (const OpponentCar& opponent : world_->opponents)
+                if (opponent.carNumber == carNumber && opponent.sprite)
+                    opponentAlpha = opponent.sprite->alpha;
+            if (!sprayReturnsAtPitSensorEnd(carNumber, car().finishedFlag, opponentAlpha)) return;
+        }
         rain_->setShow(carNumber == 1 ? kPlayerSpray : carNumber - 1, show);
+    };
+    contactHooks.pitStopStart = [this] {
+        if (tyres_) tyres_->pitStopStart();
+    };
+    contactHooks.playerCrossedLine = [this] {
+        if (lapBook_) applyLap(lapBook_->playerCrossedLine());
+    };
+    contactHooks.opponentCrossedLine = [this](int carId) {
+        if (lapBook_) applyLap(lapBook_->opponentCrossedLine(carId));
+    };
+    contactHooks.playerCheckpoint = [this](int checkpointId) {
+        if (lapBook_) applyLap(lapBook_->playerCheckpoint(checkpointId));
+    };
+    contactHooks.opponentCheckpoint = [this](int carId, int) {
+        if (lapBook_) applyLap(lapBook_->opponentCheckpoint(carId));
     };
     contacts_ = std::make_unique<Contacts>(std::move(contactHooks));
     sounds_ = std::make_unique<RaceSounds>(&app.audio(), game_.sounds, [this] { return soundOn_; });
@@ -144,28 +186,98 @@ std::shared_ptr<engine::Group> RaceScene::create(engine::SceneContext& context) 
     world_->placeAtStart();
     world_->buildTarget();
 
-    // 25. (Race bookkeeping, HUD top bar, leaderboard and position texts: laps and HUD.)
+    // 25. The race bookkeeping; the HUD's top bar, leaderboard, position text and session label.
+    lapBook_ = std::make_unique<LapBook>(config.laps);
+    hud_ = std::make_unique<Hud>(context, config);
+    hud_->buildTopBar(*world_->sceneGroup);
 
     // 26.
     world_->showPlayerSequence("driving");
 
-    // 27 to 29. (The tyre gauge's label, the clock and lap texts, the opponents' finishing state
-    // and the tyre state: laps, HUD and tyres.)
+    // 27. The tyre gauge's label; the tyre state with the track's wear factor (step 29) is made
+    // with it.
+    tyres_ = std::make_unique<Tyres>(
+        context, car(), app.random(), &app.audio(), game_.sounds, [this] { return soundOn_; },
+        trackWearFactor(config.track), config.raining);
+    tyres_->buildLabel(*world_->sceneGroup);
+
+    // 28. The time, lap, last-lap and best-lap texts. (29: the opponents' finishing state is
+    // the lap book's, made in step 25.)
+    hud_->buildLapTexts(*world_->sceneGroup);
 
     // 30. The steering controls of "ButConfig".
     controls_ = std::make_unique<SteeringControls>(app.stage(), *world_->sceneGroup,
                                                    config.buttonLayout, car().steerInput);
 
-    // 31 and 32. (Pause button, tyre gauge, minimap, pit-stop banner, pause overlay and menu.)
+    // 31. The pause button (dimmed by a pit stop, which idles the back key); the tyre gauge.
+    PauseMenuHooks pauseHooks;
+    pauseHooks.stopAudio = [this] { sounds_->stopAll(); };
+    pauseHooks.haltRace = [this] {
+        detachRaceLoop();
+        controls_->detach();
+    };
+    pauseHooks.startAudio = [this] {
+        // As at the build: the engine loop at the rev's pitch, its channel at 0.7.
+        sounds_->startEngineLoop(enginePitch(car().engineRev, car().pitchOffset));
+        if (config_->backgroundEngines) sounds_->startBackgroundEngines();
+        if (config_->raining) sounds_->startRainLoop();
+    };
+    pauseHooks.resumeRace = [this] {
+        attachRaceLoop();
+        controls_->attach();
+    };
+    pauseHooks.vibrate = [this] { vibrate(); };
+    pauseHooks.end = [this] {
+        if (raceEnd_) raceEnd_->endAction();
+    };
+    pauseMenu_ = std::make_unique<PauseMenu>(context, game_.scores(), car(), *camera_, soundOn_,
+                                             vibeOn_, config.session, std::move(pauseHooks));
+    pauseMenu_->buildButton(*world_->sceneGroup);
+    tyres_->hooks().pauseButtonAlpha = [this](double alpha) { pauseMenu_->setButtonAlpha(alpha); };
+    tyres_->buildGauge(*world_->sceneGroup);
+    // The minimap with the opponents' and the player's dots. The hidden pit-stop banner, last.
+    hud_->buildMinimap(*world_->sceneGroup);
+    tyres_->buildBanner(*world_->sceneGroup);
+
+    // 32. The pause overlay and the menu, parked below the screen.
+    pauseMenu_->buildMenu(*world_->sceneGroup);
 
     // 33. The screen may dim during the start as usual.
     app.device().setIdleTimer(true);
     app.device().setActivityIndicator(false);
 
-    // 34. (And the pause menu's taps.)
+    // 34. The steering touches and the pause menu's taps.
     controls_->attach();
+    pauseMenu_->attachMenuTaps();
 
-    // 35 to 40: all audio stopped, rain loop, lights panel, engine loop, intro zoom, timers.
+    // 35. endGame, run by the end-of-race timer, and the end button's way out.
+    RaceEndOptions endOptions;
+    endOptions.endGameTarget = config.endGameTarget;
+    endOptions.endActionTarget = config.endActionTarget;
+    endOptions.viaAdBreak = config.endGameViaAdBreak;
+    endOptions.endOfRaceDelayMs = config.endOfRaceDelayMs;
+    endOptions.endVoice = config.session == kRaceDay;
+    RaceEndHooks endHooks;
+    endHooks.result = [this] { return runResultOf(*lapBook_); };
+    endHooks.cancelBlinks = [this] {
+        tyres_->cancelTimers();
+        hud_->cancelTimers();
+    };
+    endHooks.haltRace = [this] {
+        detachRaceLoop();
+        controls_->detach();
+        pauseMenu_->detachTaps();
+    };
+    endHooks.stopAudio = [this] { sounds_->stopAll(); };
+    endHooks.cleanUp = [this] { cleanUp(); };
+    endHooks.leave = [this](const std::string& target, bool viaAdBreak) {
+        leave(target, viaAdBreak);
+    };
+    raceEnd_ = std::make_unique<RaceEnd>(
+        context, game_.globals, &app.audio(), game_.sounds, [this] { return soundOn_; },
+        std::move(endOptions), std::move(endHooks));
+
+    // 36 to 40: all audio stopped, rain loop, lights panel, engine loop, intro zoom, timers.
     StartOptions startOptions;
     startOptions.lightsRowOffset = config.startRowOffset();
     startOptions.backgroundEngines = config.backgroundEngines;
@@ -174,9 +286,11 @@ std::shared_ptr<engine::Group> RaceScene::create(engine::SceneContext& context) 
                                         *rain_, world_->target, startOptions, [this] { go(); });
     start_->begin();
 
-    // 41. The back key pauses once the pause menu exists; until then it does nothing here, and
-    // never what the previous scene had set.
-    game_.globals.backFunc = [] {};
+    // 41. The back key pauses and resumes while the pause button shows at full alpha (from GO,
+    // outside a pit stop); never what the previous scene had set.
+    game_.globals.backFunc = [this] {
+        if (pauseMenu_) pauseMenu_->backKey();
+    };
 
     // 42.
     return world_->sceneGroup;
@@ -203,7 +317,7 @@ void RaceScene::hdPackCheck() {
 void RaceScene::go() {
     if (left_) return;
     attachRaceLoop();
-    // (The pause button's tap and alpha: the pause menu.)
+    pauseMenu_->go();
 }
 
 void RaceScene::attachRaceLoop() {
@@ -276,6 +390,43 @@ void RaceScene::placeMark(const std::shared_ptr<engine::Image>& mark,
         fade.timeMs = kMarkFadeMs;
         transitions.to(context_->owner, mark, std::move(fade));
     }
+}
+
+void RaceScene::applyLap(const LapEvents& events) {
+    if (!events.counted) return;
+    Hud& hud = *hud_;
+    const bool raceDay = config_->session == kRaceDay;
+    if (events.firstCrossing) hud.fadeInLeaderboard();
+    if (events.lapCompleted) hud.showLastLap(events.lastLapFrames);
+    if (events.newBestLap) {
+        hud.startBestLapBlink();
+        hud.showBestLap(lapBook_->bestLapText());
+    }
+    if (events.wellDone && soundOn_) {
+        const int pick = raceDay ? game_.app().random().draw(1, 2) : 2;
+        game_.app().audio().play(game_.sounds.WellDoneSound[static_cast<std::size_t>(pick)],
+                                 {.channel = lap::kVoiceChannel, .fadeInMs = lap::kVoiceFadeInMs});
+    }
+    if (events.lapTextChanged) hud.showLap(lapBook_->lapShown());
+    if (events.positionsChanged) hud.showPositions(lapBook_->positions());
+    if (events.finished) {
+        // The voice of the place just frozen (race day).
+        if (raceEnd_) raceEnd_->finishVoice(lapBook_->finalPosition(1));
+        rain_->setShow(kPlayerSpray, false);
+        car().finishedFlag = true;
+    }
+    if (events.opponentFinished != 0) {
+        // From now on it neither blocks nor pushes; its replay only coasts it.
+        for (OpponentCar& opponent : world_->opponents)
+            if (opponent.carNumber == events.opponentFinished && opponent.sprite)
+                opponent.sprite->alpha = kFinishedOpponentAlpha;
+        rain_->setShow(events.opponentFinished - 1, false);
+    }
+}
+
+void RaceScene::carStoppedAfterFinish() {
+    // The end-of-race timer, which runs endGame.
+    if (raceEnd_) raceEnd_->startTimer();
 }
 
 void RaceScene::onContact(const engine::Contact& contact) {
@@ -361,8 +512,10 @@ void RaceScene::cleanUp() {
     if (controls_) controls_->detach();
     if (start_) start_->stop();
     if (rain_) rain_->stop();
-    // (The pause menu's taps, the blinks, the pit stop's timers and the end-of-race timer: the
-    // parts of the next issue cancel theirs here.)
+    if (tyres_) tyres_->cancelTimers();        // gauge blink, banner blink, pit stop end
+    if (hud_) hud_->cancelTimers();            // best-lap blink
+    if (pauseMenu_) pauseMenu_->detachTaps();  // the pause button and the five menu buttons
+    if (raceEnd_) raceEnd_->disarm();          // the end-of-race timer; no second way out
     if (sounds_) sounds_->stopAll();
     game_.globals.backFunc = nullptr;
 }

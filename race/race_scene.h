@@ -7,10 +7,12 @@
 // the replays plug in. The build runs in the race's fixed order; nothing moves until GO, which
 // attaches the update and the contact handler.
 //
-// Ways out: leave() is the only door. It runs the clean-up (per-frame update, contact handler,
-// steering touches, start timers, rain cycles, audio, the back action) once, so whichever way out
-// comes first disarms the others; what it cannot reach (timers and tweens) the scene manager
-// releases with the scene's owner.
+// Ways out: leave() is the only door; the race end's endGame and the pause menu's end button
+// reach it. It runs the clean-up (per-frame update, contact handler, steering touches, the pause
+// taps, start timers, blinks, pit stop, end-of-race timer, rain cycles, audio, the back action)
+// once, so whichever way out comes first disarms the others; the window closing runs the same
+// clean-up through unloadMe(). What it cannot reach (tweens) the scene manager releases with the
+// scene's owner.
 #pragma once
 
 #include <cstdio>
@@ -25,11 +27,16 @@
 #include "race/car_model.h"
 #include "race/contacts.h"
 #include "race/controls.h"
+#include "race/hud.h"
+#include "race/lap_book.h"
+#include "race/pause_menu.h"
 #include "race/race_config.h"
+#include "race/race_end.h"
 #include "race/race_sounds.h"
 #include "race/race_world.h"
 #include "race/rain.h"
 #include "race/start_camera.h"
+#include "race/tyres.h"
 #include "startup/game_state.h"
 
 namespace race {
@@ -101,6 +108,11 @@ class RaceScene : public engine::Scene {
     StartSequence& start() { return *start_; }
     Rain& rain() { return *rain_; }
     RaceSounds& sounds() { return *sounds_; }
+    LapBook& lapBook() { return *lapBook_; }
+    Hud& hud() { return *hud_; }
+    Tyres& tyres() { return *tyres_; }
+    PauseMenu& pauseMenu() { return *pauseMenu_; }
+    RaceEnd& raceEnd() { return *raceEnd_; }
     // Runs of the race update since GO.
     long updateRuns() const { return updateRuns_; }
     // The settings the race follows now (the pause menu may switch them).
@@ -114,6 +126,10 @@ class RaceScene : public engine::Scene {
     void go();
     void update();
     void onContact(const engine::Contact& contact);
+    // What a line crossing or checkpoint asks of the HUD, the sounds, the sprays and the cars.
+    void applyLap(const LapEvents& events);
+    // The finish coast's first stop.
+    void carStoppedAfterFinish();
     void applyFrame(const FrameEvents& events);
     void placeMark(const std::shared_ptr<engine::Image>& mark, const MarkPlacement& placement,
                    double alpha, bool fades);
@@ -137,6 +153,11 @@ class RaceScene : public engine::Scene {
     std::unique_ptr<Rain> rain_;
     std::unique_ptr<SteeringControls> controls_;
     std::unique_ptr<StartSequence> start_;
+    std::unique_ptr<LapBook> lapBook_;
+    std::unique_ptr<Hud> hud_;
+    std::unique_ptr<Tyres> tyres_;
+    std::unique_ptr<PauseMenu> pauseMenu_;
+    std::unique_ptr<RaceEnd> raceEnd_;
 
     bool soundOn_ = true;
     bool vibeOn_ = true;
