@@ -40,18 +40,6 @@ bool anyChannelPlays(RaceRig& rig) {
     return false;
 }
 
-class StandIn : public engine::Scene {
-  public:
-    explicit StandIn(int& builds) : builds_(builds) {}
-    std::shared_ptr<engine::Group> create(engine::SceneContext&) override {
-        ++builds_;
-        return std::make_shared<engine::Group>();
-    }
-
-  private:
-    int& builds_;
-};
-
 TEST(PauseMenu, PausingFreezesTheRaceAndResumingRestoresItsLoopsTouchesAndClocks) {
     RaceRig rig;
     rig.scores().store("Session", kRaceDay);

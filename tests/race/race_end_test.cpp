@@ -17,18 +17,6 @@
 namespace race::test {
 namespace {
 
-class StandIn : public engine::Scene {
-  public:
-    explicit StandIn(int& builds) : builds_(builds) {}
-    std::shared_ptr<engine::Group> create(engine::SceneContext&) override {
-        ++builds_;
-        return std::make_shared<engine::Group>();
-    }
-
-  private:
-    int& builds_;
-};
-
 // The result screens as stand-ins that count their builds.
 struct ResultScreens {
     int raceover = 0;

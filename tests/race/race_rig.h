@@ -26,6 +26,19 @@
 
 namespace race::test {
 
+// A scene that only counts how often it was built: a stand-in for the screens a race leaves for.
+class StandIn : public engine::Scene {
+  public:
+    explicit StandIn(int& builds) : builds_(builds) {}
+    std::shared_ptr<engine::Group> create(engine::SceneContext&) override {
+        ++builds_;
+        return std::make_shared<engine::Group>();
+    }
+
+  private:
+    int& builds_;
+};
+
 // Frames from the build to the first light (6900 ms) and to GO (10900 ms) at 30 a second.
 inline constexpr engine::FrameNumber kFirstLightFrames = 207;
 inline constexpr engine::FrameNumber kLightSpacingFrames = 24;
