@@ -24,7 +24,7 @@ std::vector<DefaultKey> recordKeys() {
         for (const char* name : {"MyTimesB", "MyTimesA", "OnlineTimesB", "OnlineTimesA"})
             keys.push_back({numbered(name, t), kNoRecordFrames});
         for (const char* name : {"MyTimesB", "MyTimesA", "OnlineTimesB", "OnlineTimesA"})
-            keys.push_back({numbered(name, t, "Text"), kNoRecordText});
+            keys.push_back({numbered(std::string(name) + "Text", t), kNoRecordText});
         keys.push_back({numbered("FastestLap", t), kNoRecordFrames});
         keys.push_back({numbered("FastestLapText", t), kNoRecordText});
     }

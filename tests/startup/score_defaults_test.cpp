@@ -39,7 +39,7 @@ Table firstLaunchTable() {
         std::string n = std::to_string(track);
         for (std::string key : {"MyTimesA", "MyTimesB", "OnlineTimesA", "OnlineTimesB"}) {
             t[key + n] = 10000000;
-            t[key + n + "Text"] = "--.-";
+            t[key + "Text" + n] = "--.-";
         }
         t["FastestLap" + n] = 10000000;
         t["FastestLapText" + n] = "--.-";
