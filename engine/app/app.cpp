@@ -89,14 +89,14 @@ App::App(AppOptions options, std::span<const SettingDefault> settingsTable)
     });
 
     // The window's text and editing keys reach a focused text field first; an open alert takes
-    // the back key before any key listener.
+    // the back key before any key listener, and the release of a press that closed one too.
     input_.addRawListener(kAppOwner, [this](const SDL_Event& e) {
         if (e.type == SDL_TEXTINPUT) return ui_.onTextInput(e.text.text);
         if (e.type == SDL_KEYDOWN) return ui_.onKey(e.key.keysym.sym);
         return false;
     });
     input_.setKeyInterceptor([this](const KeyEvent& key) {
-        return key.name == "back" && key.phase == KeyPhase::Down && ui_.handleBack();
+        return key.name == "back" && ui_.handleBack(key.phase == KeyPhase::Down);
     });
     device_.setExitHandler([this] { input_.requestQuit(); });
 

@@ -471,8 +471,11 @@ void Http::Impl::finish(CURL* easy, CURLcode result) {
         // The answer is complete: make it durable, then put it in place in one step.
         int fd = t.fd;
         t.fd = -1;
-        if (::fsync(fd) != 0 || ::close(fd) != 0) {
-            ended.error = errnoText("cannot write " + t.temporary.string(), errno);
+        // Close whatever fsync says, keeping the first error.
+        int writeError = ::fsync(fd) != 0 ? errno : 0;
+        if (::close(fd) != 0 && writeError == 0) writeError = errno;
+        if (writeError != 0) {
+            ended.error = errnoText("cannot write " + t.temporary.string(), writeError);
         } else if (std::rename(t.temporary.c_str(), t.destination.c_str()) != 0) {
             ended.error = errnoText("cannot rename into " + t.destination.string(), errno);
         } else {

@@ -82,6 +82,8 @@ TEST(App, LeavingASceneReleasesWhatOtherModulesHoldForIt) {
     app.input().key("back", KeyPhase::Down);  // an open alert takes the back key first
     EXPECT_EQ(app.ui().alertCount(), 0);
     EXPECT_TRUE(keys.empty());
+    app.input().key("back", KeyPhase::Up);  // and the release of that press
+    EXPECT_TRUE(keys.empty());
     app.input().key("back", KeyPhase::Down);
     EXPECT_EQ(keys, std::vector<std::string>{"back"});
 
