@@ -582,13 +582,20 @@ TEST(RaceWayOut, LeavingBeforeGoCancelsTheStartAndNothingOfTheRaceRunsAfterwards
     int builds = 0;
     rig.app().scenes().registerScene("raceover",
                                      [&builds] { return std::make_unique<CountingScene>(builds); });
+    // The scene is gone once left; its trace is what can still tell whether an update ran.
+    const auto path = rig.documents() / "trace.txt";
+    rig.options.trace = std::make_shared<RaceTrace>(path.string());
     RaceScene& scene = rig.openRace();
+    rig.options.trace.reset();
     rig.runToFrameAfterBuild(kFirstLightFrames + 5);
     scene.leave("raceover", false);
     const long runs = scene.updateRuns();
     rig.runFrames(kGoFrames);
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(runs, 0);
+    std::ifstream in(path);
+    std::string line;
+    EXPECT_FALSE(std::getline(in, line)) << "an update ran after the race was left: " << line;
 }
 
 // --- The trace and the test entry ---
