@@ -28,8 +28,6 @@ inline constexpr int kNoLapFrames = 1000000;  // best lap until a lap is complet
 inline constexpr int kLastCheckpoint = 9;     // checkpoints 1..9; the line counts after 9
 
 namespace lap {
-inline constexpr int kVoiceChannel = 5;  // well done and end sounds
-inline constexpr int kVoiceFadeInMs = 10;
 inline constexpr int kFramesPerSecond = 30;
 }  // namespace lap
 

@@ -5,6 +5,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/console.h"
 #include "engine/loop/scene_manager.h"
+#include "race/race_sounds.h"
 #include "startup/globals.h"
 #include "startup/sounds.h"
 
@@ -85,8 +86,8 @@ void RaceEnd::startTimer() {
 void RaceEnd::finishVoice(int place) {
     if (!options_.endVoice || disarmed_ || !audio_ || !soundOn_ || !soundOn_()) return;
     engine::PlayOptions voice;
-    voice.channel = lap::kVoiceChannel;
-    voice.fadeInMs = lap::kVoiceFadeInMs;
+    voice.channel = kVoiceChannel;
+    voice.fadeInMs = kVoiceFadeInMs;
     audio_->play(sounds_.EndSound[static_cast<std::size_t>(endSoundFor(place))], voice);
 }
 

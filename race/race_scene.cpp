@@ -405,7 +405,7 @@ void RaceScene::applyLap(const LapEvents& events) {
     if (events.wellDone && soundOn_) {
         const int pick = raceDay ? game_.app().random().draw(1, 2) : 2;
         game_.app().audio().play(game_.sounds.WellDoneSound[static_cast<std::size_t>(pick)],
-                                 {.channel = lap::kVoiceChannel, .fadeInMs = lap::kVoiceFadeInMs});
+                                 {.channel = kVoiceChannel, .fadeInMs = kVoiceFadeInMs});
     }
     if (events.lapTextChanged) hud.showLap(lapBook_->lapShown());
     if (events.positionsChanged) hud.showPositions(lapBook_->positions());

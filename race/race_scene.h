@@ -41,10 +41,6 @@
 
 namespace race {
 
-inline constexpr int kSkidChannel = 4;
-inline constexpr float kSkidVolume = 0.5f;
-inline constexpr int kCrashChannel = 6;
-
 // `--trace FILE`: one line for every run of the race update from GO, in every race scene of the
 // launch: the app's frame number, the update run (1 at GO), the player's x and y, travel heading,
 // drawn heading, car speed, steer input and on-track count, comma separated, each number with 17

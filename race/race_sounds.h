@@ -18,8 +18,15 @@ struct Sounds;
 
 namespace race {
 
+// The race's channels, all in one place.
+inline constexpr int kSkidChannel = 4;
+inline constexpr float kSkidVolume = 0.5f;
+inline constexpr int kVoiceChannel = 5;  // well done, pit call, blown tyre, end of race
+inline constexpr int kVoiceFadeInMs = 10;
 inline constexpr int kStartBeepChannel = 6;  // low and high beeps (the crash shares it)
+inline constexpr int kCrashChannel = 6;
 inline constexpr int kBackgroundEnginesChannel = 7;
+inline constexpr int kPitStopChannel = 9;  // `PitStopSound`
 inline constexpr int kRainChannel = 11;
 inline constexpr float kRainVolume = 0.5f;
 inline constexpr float kEngineVolume = 0.7f;

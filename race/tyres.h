@@ -24,6 +24,7 @@
 #include "engine/loop/transitions.h"
 #include "race/car_model.h"
 #include "race/car_state.h"
+#include "race/race_sounds.h"
 
 namespace engine {
 class Audio;
@@ -36,10 +37,6 @@ struct Sounds;
 }
 
 namespace race {
-
-inline constexpr int kVoiceChannel = 5;    // pit call, blown tyre (shared with the other voices)
-inline constexpr int kPitStopChannel = 9;  // `PitStopSound`
-inline constexpr int kVoiceFadeInMs = 10;
 
 // The wear multiplier of track 1..10; any other number gives 1.
 double trackWearFactor(int track);

@@ -196,7 +196,7 @@ TEST(HudLaps, ALapOverTheRealSensorsShowsItsTimesAndBlinksTheLastLap) {
     }
     rig.runFrames(30);
     EXPECT_EQ(lastLap->color, hud::kWhite);
-    EXPECT_EQ(rig.app().audio().isPlaying(lap::kVoiceChannel), false)
+    EXPECT_EQ(rig.app().audio().isPlaying(kVoiceChannel), false)
         << "no well-done voice for the first lap";
 }
 

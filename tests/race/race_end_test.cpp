@@ -104,7 +104,7 @@ TEST(RaceEnd, TheEndOfRaceTimerRunsEndGameWhichHandsOnTheRaceResult) {
         for (int lap = 0; lap < scene.config().laps; ++lap) laps.push_back(60 + lap);
         const int finishFrames = driveReportedLaps(rig, laps);
         ASSERT_TRUE(scene.car().finishedFlag);
-        EXPECT_EQ(rig.app().audio().isPlaying(lap::kVoiceChannel), raceDay)
+        EXPECT_EQ(rig.app().audio().isPlaying(kVoiceChannel), raceDay)
             << "the voice of the place, on race day only";
 
         rig.runFrames(1);  // the coast finds the car stopped
