@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/app/app.h"
 #include "engine/core/console.h"
@@ -30,7 +31,7 @@ constexpr double kDebrisFadeMs = 300;
 
 constexpr const char* kHdFirstTile = "trax1_01.jpg";
 
-constexpr double kFinishedOpponentAlpha = 0.4;
+constexpr const char* kRecordingFile = "data.txt";
 
 const char* sequenceOf(CarFrame frame) {
     switch (frame) {
@@ -120,8 +121,9 @@ std::shared_ptr<engine::Group> RaceScene::create(engine::SceneContext& context) 
         if (stopped && lapBook_ && lapBook_->carStoppedAfterFinish()) carStoppedAfterFinish();
     };
     carHooks.afterMotion = [this](const CarState&, const FrameEvents& events) {
-        if (hud_) hud_->movePlayerDot(events.dx, events.dy);
+        followCar(events);
     };
+    carHooks.opponentsReplay = [this] { replayOpponents(); };
     car_ = std::make_unique<CarModel>(kartTuning(config.kartId, config.carVariant), config.start.x,
                                       config.start.y, std::move(carHooks));
     contact_ = ContactState{};
@@ -168,8 +170,19 @@ std::shared_ptr<engine::Group> RaceScene::create(engine::SceneContext& context) 
     world_->nestGroups();
     world_->buildTrackBodies();
 
-    // 15 to 20. Start markers, the player's three bodies, the opponents on their slots.
+    // 15 to 20. Start markers, the player's three bodies, the opponents on their slots, each
+    // with its replay list.
     world_->buildCars();
+    replayCars_.clear();
+    for (std::size_t k = 0; k < world_->opponents.size() && k < config.opponents.size(); ++k) {
+        ReplayedCar replayed;
+        replayed.list = &config.opponents[k].replay;
+        replayed.x = config.opponents[k].start.x;
+        replayed.y = config.opponents[k].start.y;
+        if (const auto& sprite = world_->opponents[k].sprite) replayed.alpha = sprite->alpha;
+        replayCars_.push_back(replayed);
+    }
+    dotShown_.assign(replayCars_.size(), {});
 
     // 21. Sprays behind every car in a wet race.
     rain_ = std::make_unique<Rain>(context, *world_->sceneGroup, app.random(), config.raining);
@@ -185,6 +198,8 @@ std::shared_ptr<engine::Group> RaceScene::create(engine::SceneContext& context) 
     world_->buildBridges();
     world_->placeAtStart();
     world_->buildTarget();
+    // The recorder measures from the world group as it stands now, over the start spot.
+    openRecording();
 
     // 25. The race bookkeeping; the HUD's top bar, leaderboard, position text and session label.
     lapBook_ = std::make_unique<LapBook>(config.laps);
@@ -359,7 +374,11 @@ void RaceScene::applyFrame(const FrameEvents& events) {
     if (events.vibrate) vibrate();
     if (events.frameChanged) w.showPlayerSequence(sequenceOf(events.frame));
     if (soundOn_) sounds_->setEnginePitch(events.enginePitch);
+}
 
+void RaceScene::followCar(const FrameEvents& events) {
+    RaceWorld& w = *world_;
+    if (hud_) hud_->movePlayerDot(events.dx, events.dy);
     // The world moves against the car, so the drawn car stays at the screen centre.
     w.worldGroup->x -= events.dx;
     w.worldGroup->y -= events.dy;
@@ -373,6 +392,68 @@ void RaceScene::applyFrame(const FrameEvents& events) {
     w.carMain->x = s.x;
     w.carMain->y = s.y;
     w.carMain->rotation = s.travelHeading;
+
+    // The recorder's sample of this frame, after the world group has moved.
+    if (recordFile_ && sampler_) {
+        sampleText_.clear();
+        if (sampler_->step(w.worldGroup->x, w.worldGroup->y, s.drawnHeading, s.carSpeed,
+                           sampleText_) &&
+            std::fputs(sampleText_.c_str(), recordFile_) < 0 && !recordFailed_) {
+            recordFailed_ = true;
+            engine::console("race: writing data.txt failed: " + std::string(std::strerror(errno)) +
+                            "; the drive is not recorded");
+        }
+    }
+}
+
+void RaceScene::replayOpponents() {
+    replay_.step(replayCars_);
+    for (std::size_t k = 0; k < replayCars_.size() && k < world_->opponents.size(); ++k) {
+        const ReplayedCar& replayed = replayCars_[k];
+        OpponentCar& opponent = world_->opponents[k];
+        opponent.speed = replayed.speed;
+        if (const auto& sprite = opponent.sprite) {
+            sprite->x = replayed.x;
+            sprite->y = replayed.y;
+            sprite->rotation = replayed.rotation;
+        }
+        if (hud_) {
+            // The dot follows the replay's own fortieths, which a finished car's coast leaves be.
+            const double mapDx = replayed.dotX - dotShown_[k].x;
+            const double mapDy = replayed.dotY - dotShown_[k].y;
+            if (mapDx != 0 || mapDy != 0)
+                hud_->moveOpponentDot(opponent.carNumber, mapDx * kMinimapScale,
+                                      mapDy * kMinimapScale);
+            dotShown_[k] = {replayed.dotX, replayed.dotY};
+        }
+    }
+}
+
+void RaceScene::openRecording() {
+    if (!config_->recording) return;
+    const std::filesystem::path path =
+        game_.app().files().path(kRecordingFile, engine::Dir::Documents);
+    if (!path.empty()) recordFile_ = std::fopen(path.c_str(), "w+");
+    if (!recordFile_) {
+        // The race runs all the same; it is reported as not recorded.
+        recordFailed_ = true;
+        engine::console("race: data.txt cannot be opened for writing" +
+                        (path.empty() ? std::string() : ": " + std::string(std::strerror(errno))) +
+                        "; the drive is not recorded");
+        return;
+    }
+    sampler_.emplace(SamplerMode::FromWorld, world_->worldGroup->x, world_->worldGroup->y);
+}
+
+void RaceScene::closeRecording() {
+    if (!recordFile_) return;
+    const bool wrote = std::fputs("/", recordFile_) >= 0;
+    const bool closed = std::fclose(recordFile_) == 0;
+    recordFile_ = nullptr;
+    if ((!wrote || !closed) && !recordFailed_) {
+        recordFailed_ = true;
+        engine::console("race: closing data.txt failed; the drive is not recorded");
+    }
 }
 
 void RaceScene::placeMark(const std::shared_ptr<engine::Image>& mark,
@@ -417,9 +498,12 @@ void RaceScene::applyLap(const LapEvents& events) {
     }
     if (events.opponentFinished != 0) {
         // From now on it neither blocks nor pushes; its replay only coasts it.
-        for (OpponentCar& opponent : world_->opponents)
-            if (opponent.carNumber == events.opponentFinished && opponent.sprite)
-                opponent.sprite->alpha = kFinishedOpponentAlpha;
+        for (std::size_t k = 0; k < world_->opponents.size(); ++k) {
+            OpponentCar& opponent = world_->opponents[k];
+            if (opponent.carNumber != events.opponentFinished) continue;
+            if (k < replayCars_.size()) PathReplay::finish(replayCars_[k]);
+            if (opponent.sprite) opponent.sprite->alpha = kFinishedAlpha;
+        }
         rain_->setShow(events.opponentFinished - 1, false);
     }
 }
@@ -517,6 +601,7 @@ void RaceScene::cleanUp() {
     if (pauseMenu_) pauseMenu_->detachTaps();  // the pause button and the five menu buttons
     if (raceEnd_) raceEnd_->disarm();          // the end-of-race timer; no second way out
     if (sounds_) sounds_->stopAll();
+    closeRecording();  // the closing "/", once, whichever way out came first
     game_.globals.backFunc = nullptr;
 }
 

@@ -35,6 +35,7 @@
 #include "race/race_sounds.h"
 #include "race/race_world.h"
 #include "race/rain.h"
+#include "race/replay.h"
 #include "race/start_camera.h"
 #include "race/tyres.h"
 #include "startup/game_state.h"
@@ -111,6 +112,11 @@ class RaceScene : public engine::Scene {
     RaceEnd& raceEnd() { return *raceEnd_; }
     // Runs of the race update since GO.
     long updateRuns() const { return updateRuns_; }
+    // The replayed opponents, in the order of world().opponents.
+    const std::vector<ReplayedCar>& replayedCars() const { return replayCars_; }
+    const PathReplay& replay() const { return replay_; }
+    // A recording race writes "data.txt"; false when it could not be opened or written.
+    bool recordingWritten() const { return config_ && config_->recording && !recordFailed_; }
     // The settings the race follows now (the pause menu may switch them).
     bool soundOn() const { return soundOn_; }
     bool vibeOn() const { return vibeOn_; }
@@ -127,6 +133,11 @@ class RaceScene : public engine::Scene {
     // The finish coast's first stop.
     void carStoppedAfterFinish();
     void applyFrame(const FrameEvents& events);
+    // The world group, the player's sprites and the recorder follow the car's motion.
+    void followCar(const FrameEvents& events);
+    void replayOpponents();
+    void openRecording();
+    void closeRecording();
     void placeMark(const std::shared_ptr<engine::Image>& mark, const MarkPlacement& placement,
                    double alpha, bool fades);
     void startShake();
@@ -154,6 +165,14 @@ class RaceScene : public engine::Scene {
     std::unique_ptr<Tyres> tyres_;
     std::unique_ptr<PauseMenu> pauseMenu_;
     std::unique_ptr<RaceEnd> raceEnd_;
+
+    PathReplay replay_;
+    std::vector<ReplayedCar> replayCars_;
+    std::vector<WorldPoint> dotShown_;  // the replay's dot offsets already handed to the HUD
+    std::FILE* recordFile_ = nullptr;
+    std::optional<PathSampler> sampler_;
+    std::string sampleText_;
+    bool recordFailed_ = false;
 
     bool soundOn_ = true;
     bool vibeOn_ = true;
