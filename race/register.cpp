@@ -1,7 +1,11 @@
 #include "race/register.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
+#include "engine/core/console.h"
+#include "race/loaders.h"
 #include "race/race_config.h"
 
 namespace race {
@@ -17,6 +21,7 @@ void registerRaceScenes(startup::GameState& game, RaceRegistration registration)
             },
             options);
     });
+    registerRaceLoaders(game);
 }
 
 namespace {
@@ -80,7 +85,7 @@ RaceEntryOptions takeRaceOptions(std::vector<std::string>& args) {
 
 std::string raceUsageText() {
     return "test entry (until the menus exist; kept for tests):\n"
-           "  --race T            open the race on track T (1..10) after start-up\n"
+           "  --race T            open the race on track T (1..10) through its loading screen\n"
            "  --session S         with --race: \"Session\" S (1 race day, 2 qualifying,\n"
            "                      3 practice, 4 free practice)\n"
            "  --kart K            with --race: drive team K (1..13)\n"
@@ -88,16 +93,82 @@ std::string raceUsageText() {
            "                      and drawn heading, speed, steer input, on-track count\n";
 }
 
+namespace {
+
+// Race day straight from the command line has had no qualifying: unless the stored one names
+// exactly this field, the cars start in car order, so each opponent still finds its slot and its
+// racing line.
+void ensureRaceDayGrid(startup::GameState& game) {
+    engine::Box& scores = game.scores();
+    auto& opKart = game.globals.OpKart;
+    const auto stored = scores.retrieve("CurrentKart").number();
+    const bool team =
+        stored && *stored >= 1 && *stored <= kTeamCount && std::floor(*stored) == *stored;
+    const int player = team ? static_cast<int>(*stored) : 1;
+
+    std::vector<double> field;  // car 1..8: the team of each car
+    field.push_back(player);
+    for (int k = 2; k <= kCarCount; ++k) {
+        const auto& kart = opKart[static_cast<std::size_t>(k)];
+        field.push_back(kart ? *kart : 0);
+    }
+    std::vector<double> grid;
+    bool gridComplete = true;
+    for (int p = 1; p <= kCarCount; ++p) {
+        auto team = scores.retrieve("Car" + std::to_string(p) + "Qualify").number();
+        gridComplete = gridComplete && team.has_value();
+        grid.push_back(team.value_or(-1));
+    }
+    auto sortedField = field, sortedGrid = grid;
+    std::sort(sortedField.begin(), sortedField.end());
+    std::sort(sortedGrid.begin(), sortedGrid.end());
+    const bool fieldDistinct =
+        std::adjacent_find(sortedField.begin(), sortedField.end()) == sortedField.end();
+    if (gridComplete && fieldDistinct && sortedField == sortedGrid) return;
+
+    // An opponent of the player's own team (or of no team) takes a free team; 13 is never
+    // handed out.
+    std::string changed;
+    for (int k = 2; k <= kCarCount; ++k) {
+        auto& kart = opKart[static_cast<std::size_t>(k)];
+        const bool clash = !kart || *kart < 1 || *kart > kTeamCount || *kart == player;
+        if (!clash) continue;
+        for (int team = 1; team < kTeamCount; ++team) {
+            if (std::find(field.begin(), field.end(), team) != field.end()) continue;
+            engine::console("race entry: OpKart" + std::to_string(k) + " " +
+                            (kart ? std::to_string(*kart) : std::string("nothing")) +
+                            " clashes with the field; team " + std::to_string(team) + " instead");
+            kart = team;
+            field[static_cast<std::size_t>(k - 1)] = team;
+            break;
+        }
+    }
+    opKart[1] = player;
+    std::string order;
+    for (int p = 1; p <= kCarCount; ++p) {
+        const int team = static_cast<int>(field[static_cast<std::size_t>(p - 1)]);
+        scores.store("Car" + std::to_string(p) + "Qualify", team);
+        order += (p > 1 ? " " : "") + std::to_string(team);
+    }
+    scores.store("MyPosition", 1);
+    engine::console(
+        "race entry: no qualifying of this field is stored; the grid is in car order (teams " +
+        order + "), the player on slot 1");
+}
+
+}  // namespace
+
 void openRaceEntry(startup::GameState& game, const RaceEntryOptions& options) {
     if (!options.track) return;
     engine::Box& scores = game.scores();
     scores.store("CurrentTrack", *options.track);
     if (options.session) scores.store("Session", *options.session);
     if (options.kart) scores.store("CurrentKart", *options.kart);
+    if (scores.retrieve("Session") == engine::Value(kRaceDay)) ensureRaceDayGrid(game);
     scores.save();
     engine::SceneOptions noTransition;
     noTransition.effect = engine::SceneEffect::None;
-    game.app().scenes().gotoScene(kWeekendRaceScene, noTransition);
+    game.app().scenes().gotoScene(kLoadRaceScene, noTransition);
 }
 
 }  // namespace race

@@ -5,8 +5,10 @@
 //
 // The test entry opens a race straight from the command line, without the menus: `--race T`
 // stores "CurrentTrack" T (with `--session S` also "Session" S, with `--kart K` "CurrentKart" K)
-// and opens `game` once start-up is done. It serves tests and anyone checking the driving; the
-// game's own way into a race is the menus. `--trace FILE` writes the race update's trace.
+// and opens the loader `loadrace` once start-up is done, as the weekend hub does; the loader
+// opens `game`. On race day it first makes sure the stored qualifying names the field, so every
+// opponent gets its racing line. It serves tests and anyone checking the driving; the game's own
+// way into a race is the menus. `--trace FILE` writes the race update's trace.
 #pragma once
 
 #include <memory>
@@ -26,8 +28,9 @@ struct RaceRegistration {
     std::shared_ptr<RaceTrace> trace;
 };
 
-// `game`, the weekend race (and free practice). The championship, online and recorder races
-// join here with their own config factories.
+// `game`, the weekend race (and free practice), and the loaders `loadrace`, `loadracex` and
+// `loadrace2` (race/loaders.h). The championship, online and recorder races join here with their
+// own config factories.
 void registerRaceScenes(startup::GameState& game, RaceRegistration registration = {});
 
 // The race options of the command line.
@@ -48,7 +51,11 @@ RaceEntryOptions takeRaceOptions(std::vector<std::string>& args);
 // The lines of the usage text for the options above.
 std::string raceUsageText();
 
-// After start-up: with a track given, stores the keys and opens `game` without a transition.
+// After start-up: with a track given, stores the keys and opens `loadrace` without a
+// transition. On race day ("Session" 1), when "Car1Qualify" .. "Car8Qualify" do not name each
+// kart of the field (`OpKart1` = "CurrentKart", `OpKart2` .. `OpKart8`) exactly once, it stores a
+// grid in car order (the player on slot 1, "MyPosition" 1) with a console line; an opponent of
+// the player's own team is first given a team outside the field.
 void openRaceEntry(startup::GameState& game, const RaceEntryOptions& options);
 
 }  // namespace race

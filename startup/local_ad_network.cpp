@@ -98,6 +98,14 @@ void LocalAdNetwork::load(AdKind kind, const std::string& unitId, bool userConse
     (void)unitId;
     (void)userConsent;
     if (!initialised_) return;
+    if (kind == AdKind::banner && !bannerAsked_) {
+        // The first banner of a launch is answered at once, as a network that holds one ready
+        // would: it is up before anything is opened after start-up, so a scene that hides
+        // adverts when it is built (a race opened from the command line) keeps them hidden.
+        bannerAsked_ = true;
+        deliver({fill_.next() ? AdEvent::Phase::loaded : AdEvent::Phase::failed, kind});
+        return;
+    }
     host_.timers.performWithDelay(host_.owner, config_.loadDelayMs, [this, kind](const auto&) {
         deliver({fill_.next() ? AdEvent::Phase::loaded : AdEvent::Phase::failed, kind});
     });

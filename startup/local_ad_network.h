@@ -6,7 +6,9 @@
 // Fill decides which loads succeed, without touching the game's random generator (whose draws
 // the game's own rules own): out of every 100 loads, `fillPercent` succeed, spread evenly
 // (50 gives failed, loaded, failed, loaded, ...). A load answers `loadDelayMs` after it was asked
-// for, through the EventQueue.
+// for, through the EventQueue; only the launch's first banner load is answered at once (still
+// through the queue, never inside the call), so the banner that start-up asks for is settled
+// within the first frames and cannot land on a scene that hid adverts when it was built.
 #pragma once
 
 #include <memory>
@@ -73,6 +75,7 @@ class LocalAdNetwork : public AdNetwork {
     FillPattern fill_;
     AdListener listener_;
     bool initialised_ = false;
+    bool bannerAsked_ = false;  // the first banner load has been answered
     bool bannerLoaded_ = false;
     bool interstitialLoaded_ = false;
     std::shared_ptr<engine::Group> banner_;

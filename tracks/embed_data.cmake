@@ -1,6 +1,8 @@
 # Writes OUTPUT: a C++ file holding every DATA_DIR/*.txt as tracks::embedded::kModules, so the
-# game carries its track data inside the program.
+# game carries its track data inside the program. The racing lines (track<T>paths.txt,
+# track<T>pathsx.txt) are too large for that and stay files.
 file(GLOB files "${DATA_DIR}/*.txt")
+list(FILTER files EXCLUDE REGEX "/track[0-9]+pathsx?\\.txt$")
 list(SORT files)
 set(body "// Made by embed_data.cmake from tracks/data; do not edit.\n#include \"tracks/embedded_data.h\"\n\nnamespace tracks::embedded {\n\nconst ModuleText kModules[] = {\n")
 set(count 0)

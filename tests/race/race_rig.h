@@ -53,7 +53,7 @@ class RaceRig {
     // `withArt` false leaves the resource directory empty: every image and sound is missing.
     explicit RaceRig(bool withArt = true) {
         // The pipeline's art, seen through the rig's own resource directory.
-        for (const char* folder : {"images", "audio"}) {
+        for (const char* folder : {"images", "audio", "tracks"}) {
             if (!withArt) break;
             std::error_code ec;
             std::filesystem::create_directory_symlink(

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "engine/core/console.h"
+#include "race/loaders.h"
 #include "race/register.h"
 #include "startup/assets.h"
 #include "tests/race/race_rig.h"
@@ -643,7 +644,10 @@ TEST(RaceEntry, OpensTheRaceOnTheGivenTrackAndSession) {
     RaceEntryOptions options;
     options.track = 6;
     options.session = kQualifying;
+    registerRaceLoaders(rig.game());
     openRaceEntry(rig.game(), options);
+    EXPECT_EQ(rig.app().scenes().currentName(), kLoadRaceScene);  // through its loading screen
+    rig.runFrames(360);
     EXPECT_EQ(rig.app().scenes().currentName(), kWeekendRaceScene);
     EXPECT_EQ(rig.scene().config().track, 6);
     EXPECT_EQ(rig.scene().config().sessionLabel, "Qualifying");

@@ -46,14 +46,45 @@ TEST_F(LocalAdNetworkTest, AnswersComeLaterThroughTheQueueWithTheConfiguredFill)
     network.load(AdKind::interstitial, "unit", true);
     network.showBanner();  // nothing loaded yet
     EXPECT_FALSE(network.isBannerShowing());
-    rig.app().runFrames(29);
-    EXPECT_EQ(seen.size(), 1u);  // not before 1000 ms
+    rig.app().runFrames(1);  // the first banner load is answered at once, the rest after 1000 ms
+    EXPECT_EQ(seen, (std::vector<std::string>{"init", "failed banner"}));
+    rig.app().runFrames(28);
+    EXPECT_EQ(seen.size(), 2u);
     rig.app().runFrames(2);
     // 50 %: every second load is filled.
     EXPECT_EQ(seen, (std::vector<std::string>{"init", "failed banner", "loaded interstitial"}));
     EXPECT_TRUE(network.isInterstitialLoaded());
 
     network.showBanner();  // the banner failed: nothing to show
+    EXPECT_FALSE(network.isBannerShowing());
+    network.load(AdKind::banner, "unit", true);  // a later banner load waits like the others
+    rig.app().runFrames(29);
+    EXPECT_EQ(seen.size(), 3u);
+    rig.app().runFrames(2);
+    EXPECT_EQ(seen.back(), "failed banner");
+}
+
+// Start-up's own banner is up within the first frames, so a scene that hides adverts when it is
+// built keeps them hidden, even with the default 500 ms load delay.
+TEST(LocalAdverts, ASceneThatHidesAdvertsOnItsBuildShowsNoBannerAfterwards) {
+    struct Hider : engine::Scene {
+        explicit Hider(StartupRig& rig) : rig(rig) {}
+        std::shared_ptr<engine::Group> create(engine::SceneContext&) override {
+            rig.game().adverts().HideAds();
+            return std::make_shared<engine::Group>();
+        }
+        StartupRig& rig;
+    };
+    StartupRig rig;
+    rig.scriptedAds = false;  // the stand-ins of this build
+    rig.launch();
+    rig.app().scenes().registerScene("hider", [&rig] { return std::make_unique<Hider>(rig); });
+    auto& network = static_cast<LocalAdNetwork&>(rig.game().adverts().network());
+    rig.app().runFrames(3);  // the consent answer, "init", the first banner: 100 ms
+    ASSERT_TRUE(network.isBannerShowing());
+
+    rig.app().scenes().gotoScene("hider");
+    rig.app().runFrames(60);
     EXPECT_FALSE(network.isBannerShowing());
 }
 
