@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: deps configure build run test test-unit test-asan bench assets tracks clean
+.PHONY: deps configure build run test test-unit test-asan bench assets tracks lines clean
 
 deps:
 	@scripts/install-deps
@@ -36,6 +36,13 @@ assets: configure
 # Rewrites tracks/data/ from tracks/designs/ (the data are committed).
 tracks: configure
 	@cmake --build $(BUILD) --target track_data
+
+# Rewrites the racing lines tracks/data/track<T>paths*.txt with the autopilot, driving the race
+# itself (the lines are committed), and draws them over the tracks in build/lines-contact-sheet.png.
+lines: configure
+	@cmake --build $(BUILD) --target drovik_lines assets
+	$(BUILD)/tools/lines/drovik_lines --designs tracks/designs --data tracks/data \
+		--resources $(BUILD)/resources --sheet $(BUILD)/lines-contact-sheet.png --jobs $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done

@@ -1,0 +1,103 @@
+// The racing-line autopilot: picks the steer input (-1, 0 or +1) a player would touch, frame by
+// frame, to follow a racing line round the track, and the pit lane when the tyres ask for it.
+//
+// The line is the design's centre line moved sideways by an offset profile: for every corner
+// an outside entry, an apex on the inside and an outside exit, each drawn from the line's own
+// generator (how far out, how far in, how early the apex), plus a slow weave. The steering is
+// pure pursuit with a dead band: aim at a point a little way along the line and touch a side
+// only when the car's heading (as it will be once the drift settles) misses that point by more
+// than the dead band.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "race/car_state.h"
+#include "tools/tracks/centre_line.h"
+
+namespace lines {
+
+using tracktools::Vec2;
+
+// How a line is driven: drawn once per line from its seed.
+struct DriveStyle {
+    double marginPoints = 24;   // kept between the car's centre and the road edge
+    double outsideShare = 0.8;  // share of the usable half width used at entry and exit
+    double insideShare = 0.8;   // ... and at the apex
+    double apexSpread = 0.1;    // how far apexes wander from mid-corner, share of the arc
+    double entryPoints = 140;   // entry point before the arc begins
+    double exitPoints = 160;    // exit point after it ends
+    double weavePoints = 4;     // amplitude of the slow weave
+    double weaveWavelength = 900;
+    double lookAheadFrames = 7;  // the aim point, in frames of travel ahead
+    double deadBandDeg = 3;      // heading error tolerated before a touch
+    std::uint64_t seed = 1;
+};
+
+// One keypoint of the offset profile: at arc length s the line stands `offset` points left of
+// the centre line (right is negative).
+struct OffsetKey {
+    double s = 0;
+    double offset = 0;
+};
+
+class RacingLine {
+  public:
+    RacingLine(const tracktools::CentreLine& centre, const DriveStyle& style);
+
+    // Offset at arc length s (any lap), kept inside the road less the margin.
+    double offsetAt(double s) const;
+    // The line's point at arc length s.
+    Vec2 pointAt(double s) const;
+    const tracktools::CentreLine& centre() const { return centre_; }
+    const std::vector<OffsetKey>& keys() const { return keys_; }
+
+  private:
+    const tracktools::CentreLine& centre_;
+    DriveStyle style_;
+    std::vector<OffsetKey> keys_;  // sorted by s within one lap
+
+    double weavePhase_ = 0;
+};
+
+// The pit lane as a path to follow: from the road before the line into the lane, through the
+// pit sensor and back onto the road.
+struct PitRoute {
+    std::vector<Vec2> points;
+    double turnInBeforeLine = 0;  // arc length before the line where the car heads for the lane
+};
+PitRoute pitRoute(int track);
+
+class Autopilot {
+  public:
+    Autopilot(const RacingLine& line, const DriveStyle& style, int track);
+
+    // The steer input for the coming frame, after `updateRuns` runs of the race update.
+    // `wantPit`: the tyres called for new ones, so the next pass of the pit lane takes it.
+    int steer(const race::CarState& car, long updateRuns, bool wantPit);
+
+    double progress() const { return s_; }  // arc length driven so far, unwrapped
+    bool inPitRoute() const { return pitIndex_ >= 0; }
+    // Runs of the race update after GO with no touch: the grid start stays straight.
+    static constexpr long kStraightStartFrames = 22;
+
+  private:
+    void track(Vec2 p);
+    Vec2 aimOnLine(const race::CarState& car) const;
+    Vec2 aimOnPit(const race::CarState& car);
+
+    const RacingLine& line_;
+    DriveStyle style_;
+    PitRoute pit_;
+    double s_ = 0;  // unwrapped arc length of the car's place on the centre line
+    bool started_ = false;
+    int pitIndex_ = -1;  // next point of the pit route; -1 off it
+    bool pitTakenThisPass_ = false;
+};
+
+// Heading of a direction in the car's terms: degrees clockwise from up.
+double headingOf(Vec2 v);
+// a - b brought into -180..180.
+double angleBetween(double a, double b);
+
+}  // namespace lines

@@ -1,0 +1,174 @@
+#include "tools/lines/line_drive.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/app/app.h"
+#include "race/race_config.h"
+#include "race/race_scene.h"
+#include "race/replay.h"
+#include "startup/settings_table.h"
+#include "startup/startup.h"
+#include "tracks/track_facts.h"
+
+namespace lines {
+
+namespace {
+
+constexpr const char* kLineScene = "linedrive";
+constexpr int kLaps = 10;
+// After the finish the car coasts on; the drive ends this many runs later, so the replayed car
+// stands beyond the line rather than on it.
+constexpr long kRunsAfterFinish = 60;
+// Far more than any race of ten laps with its pit stops.
+constexpr long kMaxRuns = 30 * 60 * 10;
+constexpr engine::FrameNumber kMaxFramesToGo = 2000;
+constexpr long kTrailEveryRuns = 3;
+// A car that loses this much speed in one frame outside a pit stop met a wall.
+constexpr double kWallSpeedDrop = 2;
+
+}  // namespace
+
+LineDriver::LineDriver(const std::filesystem::path& resourceDir,
+                       const std::filesystem::path& scratchDir) {
+    engine::AppOptions options;
+    options.dataDir = scratchDir;
+    options.resourceDir = resourceDir;
+    options.headless = true;
+    options.seed = 1;
+    app_ = std::make_unique<engine::App>(options, startup::settingsDefaults());
+    startup::StartupOptions startupOptions;
+    startupOptions.registerScenes = [this](startup::GameState& state) {
+        state.app().scenes().registerScene(kLineScene, [this, &state] {
+            auto scene = std::make_unique<race::RaceScene>(state, [this](startup::GameState& g) {
+                // The path recorder's race: ten laps alone from the chosen slot.
+                race::RaceConfig config = race::weekendRaceConfig(g.scores(), g.globals);
+                config.variant = race::RaceVariant::Recorder;
+                config.sceneName = kLineScene;
+                config.track = spec_.track;
+                config.session = race::kQualifying;
+                config.laps = kLaps;
+                config.raining = spec_.raining;
+                config.opponentsRace = false;
+                config.ghostMode = true;
+                config.soundOn = false;
+                config.vibeOn = false;
+                config.kartId = spec_.kart;
+                config.team = spec_.kart;
+                config.gridSlot = spec_.gridSlot;
+                const tracks::Point spot = tracks::gridSlot(spec_.gridSlot);
+                config.start = {spot.x, spot.y};
+                config.gridOrdinal = race::ordinal(spec_.gridSlot);
+                config.qualifiedSlot = 1;
+                config.sessionLabel = "Qualifying";
+                config.recording = false;
+                config.endOfRaceDelayMs = 1e9;  // the drive ends long before
+                return config;
+            });
+            scene_ = scene.get();
+            return scene;
+        });
+    };
+    game_ = startup::runStartup(*app_, std::move(startupOptions));
+    // The base config reads these before ours replaces them; qualifying keeps it from asking
+    // for a race-day grid slot.
+    game_->scores().store("Session", race::kQualifying);
+    game_->scores().store("SoundOn", false);
+}
+
+LineDriver::~LineDriver() {
+    if (app_) app_->scenes().leaveCurrent();
+    game_.reset();
+    app_.reset();
+}
+
+DriveResult LineDriver::drive(const LineSpec& spec, const RacingLine& line,
+                              const DriveStyle& style) {
+    spec_ = spec;
+    scene_ = nullptr;
+    engine::SceneOptions now;
+    now.effect = engine::SceneEffect::None;
+    app_->scenes().gotoScene(kLineScene, now);
+    if (!scene_) throw std::runtime_error("the race scene was not built");
+    race::RaceScene& scene = *scene_;
+
+    DriveResult result;
+    for (engine::FrameNumber f = 0; f < kMaxFramesToGo && scene.updateRuns() == 0; ++f)
+        app_->runFrames(1);
+    if (scene.updateRuns() == 0) return result;
+
+    // The first update already ran in the frame of GO: it was not touched, nor will the next
+    // few be.
+    race::CarState& car = scene.car();
+    const tracks::Point spot = tracks::gridSlot(spec.gridSlot);
+    race::PathSampler sampler(race::SamplerMode::FollowReplay, spot.x, spot.y);
+    result.text.reserve(64 * 1024);
+    Autopilot pilot(line, style, spec.track);
+
+    const bool trace = std::getenv("DROVIK_LINES_TRACE") != nullptr;
+    long runs = 0;
+    long finishedAt = -1;
+    int crossings = 0;
+    bool pitting = false;
+    double lastSpeed = 0;
+    int lapWithPit = -1;
+    auto record = [&] {
+        ++runs;
+        sampler.step(car.x, car.y, car.drawnHeading, car.carSpeed, result.text);
+        if (runs % kTrailEveryRuns == 0) result.trail.push_back({car.x, car.y});
+        const bool off = car.onTrackCount <= 0 && car.pitLaneCount <= 0;
+        const bool wall = car.blockedFlag || (car.drivingEnabled && !pitting && !car.finishedFlag &&
+                                              lastSpeed - car.carSpeed > kWallSpeedDrop);
+        if (off) ++result.offTrackFrames;
+        if (wall) ++result.wallHits;
+        if (trace && (off || wall))
+            std::fprintf(stderr, "%s at run %ld (%.0f, %.0f) heading %.0f\n", off ? "off" : "wall",
+                         runs, car.x, car.y, car.travelHeading);
+        if (car.tyreBlown) result.blownTyre = true;
+        if (!car.drivingEnabled && !pitting) {
+            pitting = true;
+            ++result.pitStops;
+            lapWithPit = crossings;
+        }
+        if (car.drivingEnabled) pitting = false;
+        lastSpeed = car.carSpeed;
+        race::LapBook& book = scene.lapBook();
+        if (book.crossings() != crossings) {
+            crossings = book.crossings();
+            if (crossings >= 2) {
+                result.lapFrames.push_back(book.lastLapFrames());
+                result.pitLaps.push_back(lapWithPit == crossings - 1);
+            }
+        }
+        if (book.finished() && finishedAt < 0) {
+            finishedAt = runs;
+            result.finished = true;
+            result.raceFrames = book.finalTimeFrames();
+        }
+    };
+    record();
+    while (runs < kMaxRuns && (finishedAt < 0 || runs < finishedAt + kRunsAfterFinish)) {
+        const bool wantPit =
+            scene.tyres().state().pitCallGiven && scene.lapBook().crossings() < kLaps;
+        car.steerInput = pilot.steer(car, runs, wantPit);
+        const long before = scene.updateRuns();
+        app_->runFrames(1);
+        if (scene.updateRuns() != before) record();
+        if (trace && runs % 5 == 0)
+            std::fprintf(stderr,
+                         "%ld x %.1f y %.1f v %.2f h %.1f d %.1f steer %d track %d pit %d wear "
+                         "%.3f drive %d route %d s %.0f\n",
+                         runs, car.x, car.y, car.carSpeed, car.travelHeading, car.drawnHeading,
+                         car.steerInput, car.onTrackCount, car.pitLaneCount,
+                         scene.tyres().state().wear, car.drivingEnabled ? 1 : 0,
+                         pilot.inPitRoute() ? 1 : 0, pilot.progress());
+    }
+    result.updateRuns = runs;
+    result.text += "/";
+    app_->scenes().gotoScene(engine::App::kBlankScene, now);
+    return result;
+}
+
+}  // namespace lines

@@ -1,0 +1,652 @@
+// drovik_lines: drives the 400 stored racing lines with the autopilot and writes the racing-line
+// modules of tracks/data/ (track<T>paths.txt, track<T>pathsx.txt), with a picture of every
+// track and its lines for review.
+//
+//   drovik_lines --designs tracks/designs --data tracks/data --resources build/resources
+//                --sheet build/lines-contact-sheet.png [--jobs N] [--tracks 1,3]
+//
+// Work is split by (track, grid slot): one forked worker drives the five lines of a slot (both
+// dry difficulty-1 lines, the rain lines at both difficulties and the dry difficulty-2 line), so
+// it can check the slot's difficulty-2 lines against its difficulty-1 lines. Every line's seed
+// comes from its track, module and place alone, so the files are the same however the work is
+// scheduled.
+#include <cairo.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "race/kart_tuning.h"
+#include "race/race_config.h"
+#include "tools/common/rng.h"
+#include "tools/lines/autopilot.h"
+#include "tools/lines/line_drive.h"
+#include "tools/tracks/centre_line.h"
+#include "tools/tracks/design.h"
+
+namespace fs = std::filesystem;
+using namespace lines;
+
+namespace {
+
+constexpr int kTracks = 10;
+constexpr int kSlots = 8;
+constexpr int kMaxAttempts = 60;
+constexpr int kHardTries = 16;  // a difficulty-2 line is the fastest of this many tries
+// Every stored text is longer than this (a little above the 27,000 the store promises).
+constexpr std::size_t kMinTextChars = 27300;
+
+// `CarBands`: the karts a grid slot's line is driven with, both ends included.
+struct Band {
+    int lo, hi;
+};
+constexpr Band kCarBands[kSlots] = {{10, 12}, {8, 12}, {7, 10}, {5, 8},
+                                    {4, 7},   {3, 6},  {2, 5},  {1, 4}};
+
+// The lap times the race day gives the computer cars of each track (the fastest slot's lowest
+// to the slowest slot's highest, frames): the dry difficulty-1 lines lap inside them.
+struct LapRange {
+    int lo, hi;
+};
+constexpr LapRange kLapRanges[kTracks] = {{323, 414}, {420, 540}, {330, 460}, {388, 510},
+                                          {518, 630}, {462, 635}, {428, 555}, {480, 610},
+                                          {388, 500}, {478, 610}};
+
+// The five lines of a slot, in the order a worker drives them: difficulty 1 first, so that the
+// difficulty-2 lines can be held against them.
+enum class Kind { DryFirst, DrySecond, RainEasy, RainHard, DryHard };
+constexpr Kind kKinds[] = {Kind::DryFirst, Kind::DrySecond, Kind::RainEasy, Kind::RainHard,
+                           Kind::DryHard};
+
+struct KindInfo {
+    const char* module;  // "paths" or "pathsx"
+    int index;           // the text's place within the slot, 1-based
+    bool raining;
+    int difficulty;
+};
+KindInfo info(Kind k) {
+    switch (k) {
+        case Kind::DryFirst:
+            return {"paths", 1, false, 1};
+        case Kind::DrySecond:
+            return {"paths", 2, false, 1};
+        case Kind::RainEasy:
+            return {"pathsx", 1, true, 1};
+        case Kind::RainHard:
+            return {"pathsx", 2, true, 2};
+        case Kind::DryHard:
+            return {"pathsx", 3, false, 2};
+    }
+    return {};
+}
+
+std::uint64_t lineSeed(int track, const KindInfo& k, int slot, int attempt) {
+    // One stream per (track, module, line, attempt); nothing else goes in.
+    std::uint64_t h = 0x6a09e667f3bcc909ull;
+    auto mix = [&h](std::uint64_t v) {
+        tools::Rng r(h ^ (v * 0x9e3779b97f4a7c15ull));
+        h = r.next();
+    };
+    mix(static_cast<std::uint64_t>(track));
+    mix(k.module[5] == 'x' ? 2 : 1);
+    mix(static_cast<std::uint64_t>(slot * 4 + k.index));
+    mix(static_cast<std::uint64_t>(attempt));
+    return h;
+}
+
+// The kart and the driving style of a line. Harder lines take the stronger half of the band,
+// hug the inside, aim closer and correct sooner; every attempt after a failed one drives a
+// little more carefully.
+struct LinePlan {
+    int kart = 1;
+    DriveStyle style;
+};
+LinePlan plan(int track, Kind kind, int slot, int attempt, int widen) {
+    const KindInfo k = info(kind);
+    tools::Rng rng(lineSeed(track, k, slot, attempt));
+    const Band band = kCarBands[slot - 1];
+    LinePlan p;
+    const bool hard = k.difficulty == 2;
+    if (hard) {
+        const int mid = (band.lo + band.hi + 1) / 2;
+        p.kart = rng.integer(std::max(band.lo, mid), band.hi);
+    } else {
+        p.kart = rng.integer(band.lo, band.hi);
+    }
+    DriveStyle& s = p.style;
+    s.seed = rng.next();
+    const double care = attempt * 0.06;
+    if (hard) {
+        s.marginPoints = 20 + 3 * attempt;
+        s.outsideShare = rng.range(0.82, 1.0) * (1 - care);
+        s.insideShare = rng.range(0.85, 1.0) * (1 - care);
+        s.apexSpread = rng.range(0.03, 0.08);
+        s.entryPoints = rng.range(110, 170);
+        s.exitPoints = rng.range(130, 190);
+        s.weavePoints = rng.range(0.5, 2.5);
+        s.lookAheadFrames = rng.range(5.0, 6.5);
+        s.deadBandDeg = rng.range(1.5, 2.5);
+    } else {
+        s.marginPoints = 26 + 3 * attempt;
+        s.outsideShare = rng.range(0.45, 0.85) * (1 - care);
+        s.insideShare = rng.range(0.45, 0.85) * (1 - care);
+        s.apexSpread = rng.range(0.06, 0.16);
+        s.entryPoints = rng.range(90, 190);
+        s.exitPoints = rng.range(110, 210);
+        s.weavePoints = rng.range(2, 7);
+        s.lookAheadFrames = rng.range(6.0, 8.5);
+        s.deadBandDeg = rng.range(2.5, 4.5);
+    }
+    s.weaveWavelength = rng.range(600, 1400);
+    // A line whose laps came out quicker than the track's times allow swings wider through the
+    // corners: apexes move out towards the middle of the road and past it.
+    s.insideShare -= 0.22 * widen;
+    s.weavePoints += 1.5 * widen;
+    if (k.raining) s.lookAheadFrames += 0.8;
+
+    return p;
+}
+
+struct Args {
+    fs::path designs, data, resources, sheet;
+    int jobs = 0;
+    std::vector<int> tracks;
+    // A single drive for trying the autopilot out: --try T SLOT KIND ATTEMPT
+    bool single = false;
+    int tryTrack = 1, trySlot = 1, tryKind = 0, tryAttempt = 0;
+};
+
+bool parseArgs(int argc, char** argv, Args& a) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](fs::path& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        if (arg == "--designs") {
+            if (!value(a.designs)) return false;
+        } else if (arg == "--data") {
+            if (!value(a.data)) return false;
+        } else if (arg == "--resources") {
+            if (!value(a.resources)) return false;
+        } else if (arg == "--sheet") {
+            if (!value(a.sheet)) return false;
+        } else if (arg == "--jobs" && i + 1 < argc) {
+            a.jobs = std::atoi(argv[++i]);
+        } else if (arg == "--tracks" && i + 1 < argc) {
+            std::stringstream list(argv[++i]);
+            std::string t;
+            while (std::getline(list, t, ',')) a.tracks.push_back(std::atoi(t.c_str()));
+        } else if (arg == "--try" && i + 4 < argc) {
+            a.single = true;
+            a.tryTrack = std::atoi(argv[++i]);
+            a.trySlot = std::atoi(argv[++i]);
+            a.tryKind = std::atoi(argv[++i]);
+            a.tryAttempt = std::atoi(argv[++i]);
+        } else {
+            return false;
+        }
+    }
+    if (a.tracks.empty())
+        for (int t = 1; t <= kTracks; ++t) a.tracks.push_back(t);
+    for (int t : a.tracks)
+        if (t < 1 || t > kTracks) return false;
+    return !a.designs.empty() && !a.resources.empty() && (a.single || !a.data.empty());
+}
+
+// What a worker hands back for one line.
+struct LineRecord {
+    int track = 0, slot = 0, kind = 0, kart = 0, attempt = 0;
+    int raceFrames = 0, pitStops = 0, offTrackFrames = 0;
+    long updateRuns = 0;
+    bool clean = false;
+    std::vector<int> lapFrames;
+    std::vector<int> pitLaps;
+    std::vector<Vec2> trail;
+    std::string text;
+};
+
+void writeRecord(std::ostream& out, const LineRecord& r) {
+    out << r.track << ' ' << r.slot << ' ' << r.kind << ' ' << r.kart << ' ' << r.attempt << ' '
+        << r.raceFrames << ' ' << r.pitStops << ' ' << r.offTrackFrames << ' ' << r.updateRuns
+        << ' ' << r.clean << ' ' << r.lapFrames.size();
+    for (std::size_t i = 0; i < r.lapFrames.size(); ++i)
+        out << ' ' << r.lapFrames[i] << ' ' << r.pitLaps[i];
+    out << ' ' << r.trail.size();
+    for (const Vec2& p : r.trail)
+        out << ' ' << static_cast<int>(p.x) << ' ' << static_cast<int>(p.y);
+    out << '\n' << r.text << '\n';
+}
+
+bool readRecord(std::istream& in, LineRecord& r) {
+    std::size_t laps = 0, trail = 0;
+    if (!(in >> r.track >> r.slot >> r.kind >> r.kart >> r.attempt >> r.raceFrames >> r.pitStops >>
+          r.offTrackFrames >> r.updateRuns >> r.clean >> laps))
+        return false;
+    r.lapFrames.resize(laps);
+    r.pitLaps.resize(laps);
+    for (std::size_t i = 0; i < laps; ++i) in >> r.lapFrames[i] >> r.pitLaps[i];
+    in >> trail;
+    r.trail.resize(trail);
+    for (auto& p : r.trail) in >> p.x >> p.y;
+    in.ignore(1, '\n');
+    return static_cast<bool>(std::getline(in, r.text));
+}
+
+std::string lapList(const LineRecord& r) {
+    std::string s;
+    for (std::size_t i = 0; i < r.lapFrames.size(); ++i) {
+        if (!s.empty()) s += ' ';
+        s += std::to_string(r.lapFrames[i]);
+        if (r.pitLaps[i]) s += 'p';
+    }
+    return s;
+}
+
+void say(const std::string& line) {
+    // One write per line, so the workers' lines never interleave.
+    std::string out = line + "\n";
+    [[maybe_unused]] auto n = ::write(1, out.data(), out.size());
+}
+
+struct TrackLine {
+    tracktools::TrackDesign design;
+    tracktools::CentreLine centre;
+};
+
+bool loadTrack(const fs::path& designs, int track, TrackLine& out) {
+    std::vector<tracktools::TrackDesign> list;
+    std::vector<std::string> errors;
+    if (!tracktools::loadDesigns(designs.string(), list, errors, {track}) || list.empty() ||
+        !out.centre.build(list.front(), errors)) {
+        for (const auto& e : errors) std::cerr << "drovik_lines: " << e << "\n";
+        return false;
+    }
+    out.design = list.front();
+    return true;
+}
+
+LineRecord driveLine(LineDriver& driver, const TrackLine& t, int track, int slot, Kind kind,
+                     int attempt, int widen = 0) {
+    const KindInfo k = info(kind);
+    const LinePlan p = plan(track, kind, slot, attempt, widen);
+    const RacingLine line(t.centre, p.style);
+    const DriveResult d = driver.drive({track, slot, p.kart, k.raining}, line, p.style);
+    LineRecord r;
+    r.track = track;
+    r.slot = slot;
+    r.kind = static_cast<int>(kind);
+    r.kart = p.kart;
+    r.attempt = attempt;
+    r.raceFrames = d.raceFrames;
+    r.pitStops = d.pitStops;
+    r.updateRuns = d.updateRuns;
+    r.offTrackFrames = d.offTrackFrames;
+    r.clean = d.clean();
+    r.lapFrames = d.lapFrames;
+    for (bool b : d.pitLaps) r.pitLaps.push_back(b ? 1 : 0);
+    r.trail = d.trail;
+    r.text = d.text;
+    return r;
+}
+
+std::string describe(const LineRecord& r, const std::string& note) {
+    const KindInfo k = info(static_cast<Kind>(r.kind));
+    char head[160];
+    std::snprintf(head, sizeof head, "track %d %s slot %d line %d (%s, difficulty %d): kart %d,",
+                  r.track, k.module, r.slot, k.index, k.raining ? "rain" : "dry", k.difficulty,
+                  r.kart);
+    return std::string(head) + " laps " + lapList(r) + ", race " + std::to_string(r.raceFrames) +
+           " frames, " + std::to_string(r.pitStops) + " pit stops, " +
+           std::to_string(r.text.size()) + " chars, attempt " + std::to_string(r.attempt) +
+           (r.offTrackFrames > 0 ? ", " + std::to_string(r.offTrackFrames) + " frames off the road"
+                                 : "") +
+           note;
+}
+
+// Drives the five lines of one slot. Every line must stay on the road and off the walls and be
+// long enough for the store; the difficulty-2 line of each weather is the fastest of a number of
+// tries, and each difficulty-1 line of that weather takes the first try that is slower than it
+// over the race.
+std::vector<LineRecord> driveSlot(LineDriver& driver, const TrackLine& t, int track, int slot) {
+    auto usable = [](const LineRecord& r) { return r.clean && r.text.size() >= kMinTextChars; };
+    std::map<int, LineRecord> done;
+    int toBeat[2] = {0, 0};  // difficulty-2 race frames, dry and rain
+    for (Kind kind : {Kind::DryHard, Kind::RainHard}) {
+        const KindInfo k = info(kind);
+        LineRecord best;
+        bool have = false;
+        for (int attempt = 0; attempt < kHardTries || !have; ++attempt) {
+            if (attempt >= kMaxAttempts) break;
+            LineRecord r = driveLine(driver, t, track, slot, kind, attempt);
+            if (!usable(r)) continue;
+            if (!have || r.raceFrames < best.raceFrames) best = std::move(r), have = true;
+        }
+        if (!have) {
+            best = driveLine(driver, t, track, slot, kind, 0);
+            say(describe(best, ", NOT USABLE after every attempt"));
+        }
+        toBeat[k.raining ? 1 : 0] = best.raceFrames;
+        say(describe(best, ""));
+        done[static_cast<int>(kind)] = std::move(best);
+    }
+    for (Kind kind : {Kind::DryFirst, Kind::DrySecond, Kind::RainEasy}) {
+        const KindInfo k = info(kind);
+        LineRecord best;
+        bool have = false;
+        int widen = 0;
+        for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+            LineRecord r = driveLine(driver, t, track, slot, kind, attempt, widen);
+            // The dry race-day lines keep every lap but the pit laps inside the track's times.
+            bool tooFast = false, tooSlow = false;
+            if (!k.raining)
+                for (std::size_t i = 0; i < r.lapFrames.size(); ++i) {
+                    if (r.pitLaps[i]) continue;
+                    tooFast = tooFast || r.lapFrames[i] < kLapRanges[track - 1].lo;
+                    tooSlow = tooSlow || r.lapFrames[i] > kLapRanges[track - 1].hi;
+                }
+            if (usable(r) && !tooFast && !tooSlow && r.raceFrames > toBeat[k.raining ? 1 : 0]) {
+                best = std::move(r);
+                have = true;
+                break;
+            }
+            if (tooFast && r.clean) ++widen;
+        }
+        if (!have) {
+            best = driveLine(driver, t, track, slot, kind, 0);
+            say(describe(best, ", NOT USABLE after every attempt"));
+        }
+        say(describe(best, ""));
+        done[static_cast<int>(kind)] = std::move(best);
+    }
+    std::vector<LineRecord> out;
+    for (Kind kind : kKinds) out.push_back(std::move(done[static_cast<int>(kind)]));
+    return out;
+}
+
+// --- The picture ---
+
+constexpr double kTile = 400;  // a track's square on the sheet, pixels
+constexpr double kWorld = 2000;
+constexpr double kSlotColours[kSlots][3] = {
+    {0.95, 0.16, 0.18}, {1.0, 0.54, 0.0}, {1.0, 0.85, 0.1}, {0.3, 0.85, 0.3},
+    {0.12, 0.78, 1.0},  {0.15, 0.4, 1.0}, {0.6, 0.3, 1.0},  {1.0, 0.3, 0.7},
+};
+
+void drawSheet(const fs::path& path, const std::map<int, TrackLine>& tracks,
+               const std::vector<LineRecord>& records, const tracktools::TrackDesign* pitOwner) {
+    const int columns = 5;
+    const int rows = (static_cast<int>(tracks.size()) + columns - 1) / columns;
+    cairo_surface_t* surface = cairo_image_surface_create(
+        CAIRO_FORMAT_RGB24, static_cast<int>(kTile * columns), static_cast<int>(kTile * rows));
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0.14, 0.3, 0.16);
+    cairo_paint(cr);
+    int index = 0;
+    for (const auto& [track, t] : tracks) {
+        cairo_save(cr);
+        cairo_translate(cr, kTile * (index % columns), kTile * (index / columns));
+        cairo_rectangle(cr, 0, 0, kTile, kTile);
+        cairo_clip(cr);
+        const double scale = kTile / kWorld;
+        cairo_scale(cr, scale, scale);
+        cairo_translate(cr, 50, 0);  // the background spans x -50..1950
+        // The road: the centre line stroked at the road's width, edges a little lighter.
+        const auto& samples = t.centre.samples();
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const auto& a = samples[i];
+            const auto& b = samples[(i + 1) % samples.size()];
+            cairo_move_to(cr, a.at.x, a.at.y);
+            cairo_line_to(cr, b.at.x, b.at.y);
+            cairo_set_line_width(cr, 2 * a.halfWidth);
+            cairo_set_source_rgb(cr, 0.36, 0.36, 0.4);
+            cairo_stroke(cr);
+        }
+        // Tracks on a shared pit lane draw the pieces of the design that holds them.
+        const auto& owner = t.design.pitPieces.empty() && pitOwner ? *pitOwner : t.design;
+        for (const auto& piece : owner.pitPieces) {
+            if (piece.empty()) continue;
+            cairo_move_to(cr, piece[0].x, piece[0].y);
+            for (const auto& v : piece) cairo_line_to(cr, v.x, v.y);
+            cairo_close_path(cr);
+        }
+        cairo_set_source_rgb(cr, 0.28, 0.46, 0.55);
+        cairo_fill(cr);
+        cairo_set_line_width(cr, 2.5);
+        for (const LineRecord& r : records) {
+            if (r.track != track || r.trail.empty()) continue;
+            const double* c = kSlotColours[r.slot - 1];
+            cairo_set_source_rgba(cr, c[0], c[1], c[2], 0.55);
+            cairo_move_to(cr, r.trail[0].x, r.trail[0].y);
+            for (const Vec2& p : r.trail) cairo_line_to(cr, p.x, p.y);
+            cairo_stroke(cr);
+        }
+        cairo_restore(cr);
+        cairo_save(cr);
+        cairo_translate(cr, kTile * (index % columns), kTile * (index / columns));
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, 16);
+        cairo_move_to(cr, 10, 22);
+        cairo_show_text(cr, ("track " + std::to_string(track)).c_str());
+        for (int s = 0; s < kSlots; ++s) {
+            cairo_set_source_rgb(cr, kSlotColours[s][0], kSlotColours[s][1], kSlotColours[s][2]);
+            cairo_rectangle(cr, kTile - 170 + s * 20, 10, 14, 14);
+            cairo_fill(cr);
+        }
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_line_width(cr, 1);
+        cairo_rectangle(cr, 0.5, 0.5, kTile - 1, kTile - 1);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        ++index;
+    }
+    cairo_destroy(cr);
+    if (cairo_surface_write_to_png(surface, path.string().c_str()) != CAIRO_STATUS_SUCCESS)
+        std::cerr << "drovik_lines: could not write " << path << "\n";
+    cairo_surface_destroy(surface);
+}
+
+fs::path scratchDir(const std::string& tag) {
+    std::string pattern =
+        (fs::temp_directory_path() / ("drovik-lines-" + tag + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+int trySingle(const Args& a) {
+    TrackLine t;
+    if (!loadTrack(a.designs, a.tryTrack, t)) return 1;
+    const fs::path dir = scratchDir("try");
+    int status = 0;
+    {
+        LineDriver driver(a.resources, dir);
+        LineRecord r = driveLine(driver, t, a.tryTrack, a.trySlot, kKinds[a.tryKind], a.tryAttempt);
+        say(describe(r, r.clean ? " clean" : " NOT CLEAN"));
+        if (!a.sheet.empty()) drawSheet(a.sheet, {{a.tryTrack, t}}, {r}, nullptr);
+        status = r.clean ? 0 : 2;
+    }
+    fs::remove_all(dir);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    if (!parseArgs(argc, argv, args)) {
+        std::cerr << "usage: drovik_lines --designs DIR --data DIR --resources DIR [--sheet PNG]"
+                     " [--jobs N] [--tracks 1,2,...]\n"
+                     "       drovik_lines --designs DIR --resources DIR --try TRACK SLOT KIND "
+                     "ATTEMPT [--sheet PNG]\n";
+        return 1;
+    }
+    if (args.single) return trySingle(args);
+
+    std::map<int, TrackLine> tracks;
+    for (int t : args.tracks)
+        if (!loadTrack(args.designs, t, tracks[t])) return 1;
+
+    struct Job {
+        int track, slot;
+    };
+    std::vector<Job> jobs;
+    for (int t : args.tracks)
+        for (int p = 1; p <= kSlots; ++p) jobs.push_back({t, p});
+    int workers =
+        args.jobs > 0 ? args.jobs : static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    workers = std::min<int>(workers, static_cast<int>(jobs.size()));
+    const fs::path results = scratchDir("results");
+    say("drovik_lines: " + std::to_string(jobs.size() * 5) + " lines on " +
+        std::to_string(workers) + " workers");
+
+    // Each worker takes every workers-th slot; its results go to one file per slot.
+    std::vector<pid_t> children;
+    for (int w = 0; w < workers; ++w) {
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+            std::cerr << "drovik_lines: fork failed\n";
+            return 1;
+        }
+        if (pid == 0) {
+            int status = 0;
+            try {
+                const fs::path dir = scratchDir("w" + std::to_string(w));
+                {
+                    LineDriver driver(args.resources, dir);
+                    for (std::size_t j = static_cast<std::size_t>(w); j < jobs.size();
+                         j += static_cast<std::size_t>(workers)) {
+                        const Job& job = jobs[j];
+                        auto lines = driveSlot(driver, tracks.at(job.track), job.track, job.slot);
+                        std::ofstream out(results / ("t" + std::to_string(job.track) + "s" +
+                                                     std::to_string(job.slot) + ".txt"));
+                        for (const auto& r : lines) writeRecord(out, r);
+                    }
+                }
+                fs::remove_all(dir);
+            } catch (const std::exception& e) {
+                std::cerr << "drovik_lines: worker " << w << ": " << e.what() << "\n";
+                status = 1;
+            }
+            std::fflush(nullptr);
+            ::_exit(status);
+        }
+        children.push_back(pid);
+    }
+    bool workersOk = true;
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) workersOk = false;
+    }
+    if (!workersOk) {
+        std::cerr << "drovik_lines: a worker failed; nothing written\n";
+        return 1;
+    }
+
+    std::vector<LineRecord> records;
+    for (const Job& job : jobs) {
+        std::ifstream in(
+            results / ("t" + std::to_string(job.track) + "s" + std::to_string(job.slot) + ".txt"));
+        LineRecord r;
+        int count = 0;
+        while (readRecord(in, r)) {
+            records.push_back(r);
+            ++count;
+        }
+        if (count != 5) {
+            std::cerr << "drovik_lines: slot " << job.slot << " of track " << job.track
+                      << " came back incomplete; nothing written\n";
+            return 1;
+        }
+    }
+    fs::remove_all(results);
+
+    // The modules: paths holds slot by slot the two dry difficulty-1 lines; pathsx the rain
+    // difficulty-1, rain difficulty-2 and dry difficulty-2 lines.
+    auto find = [&](int track, int slot, Kind kind) -> const LineRecord& {
+        for (const auto& r : records)
+            if (r.track == track && r.slot == slot && r.kind == static_cast<int>(kind)) return r;
+        throw std::runtime_error("missing line");
+    };
+    int faults = 0;
+    for (int t : args.tracks) {
+        std::string paths, pathsx;
+        for (int p = 1; p <= kSlots; ++p) {
+            for (Kind k : {Kind::DryFirst, Kind::DrySecond}) paths += find(t, p, k).text + "\n";
+            for (Kind k : {Kind::RainEasy, Kind::RainHard, Kind::DryHard})
+                pathsx += find(t, p, k).text + "\n";
+        }
+        for (const auto& [name, text] :
+             {std::pair{"paths", &paths}, std::pair{"pathsx", &pathsx}}) {
+            const fs::path file = args.data / ("track" + std::to_string(t) + name + ".txt");
+            std::ofstream out(file, std::ios::binary);
+            out << *text;
+            if (!out) {
+                std::cerr << "drovik_lines: could not write " << file << "\n";
+                return 1;
+            }
+        }
+    }
+
+    // The summary a reviewer reads.
+    for (int t : args.tracks) {
+        int lo = 1 << 30, hi = 0;
+        std::size_t shortest = SIZE_MAX, longest = 0;
+        double front = 0, rear = 0;
+        int frontN = 0, rearN = 0;
+        int hardFaster = 0, hardPairs = 0;
+        for (const auto& r : records) {
+            if (r.track != t) continue;
+            if (!r.clean || r.text.size() < kMinTextChars) ++faults;
+            const KindInfo k = info(static_cast<Kind>(r.kind));
+            if (k.difficulty == 1 && !k.raining)
+                for (std::size_t i = 0; i < r.lapFrames.size(); ++i)
+                    if (!r.pitLaps[i])
+                        lo = std::min(lo, r.lapFrames[i]), hi = std::max(hi, r.lapFrames[i]);
+            shortest = std::min(shortest, r.text.size());
+            longest = std::max(longest, r.text.size());
+            if (r.slot == 1) front += static_cast<double>(r.text.size()), ++frontN;
+            if (r.slot == kSlots) rear += static_cast<double>(r.text.size()), ++rearN;
+        }
+        for (int p = 1; p <= kSlots; ++p) {
+            const int dry = std::min(find(t, p, Kind::DryFirst).raceFrames,
+                                     find(t, p, Kind::DrySecond).raceFrames);
+            hardPairs += 2;
+            hardFaster += find(t, p, Kind::DryHard).raceFrames < dry;
+            hardFaster +=
+                find(t, p, Kind::RainHard).raceFrames < find(t, p, Kind::RainEasy).raceFrames;
+        }
+        char line[256];
+        std::snprintf(
+            line, sizeof line,
+            "track %d: dry difficulty-1 laps %d..%d frames (pit laps aside), texts %zu..%zu "
+            "chars, slot 8 %+.1f%% on slot 1, difficulty 2 faster in %d of %d",
+            t, lo, hi, shortest, longest, 100 * (rear / rearN / (front / frontN) - 1), hardFaster,
+            hardPairs);
+        say(line);
+    }
+    if (!args.sheet.empty()) {
+        TrackLine first;
+        const bool haveFirst = loadTrack(args.designs, 1, first);
+        drawSheet(args.sheet, tracks, records, haveFirst ? &first.design : nullptr);
+    }
+    if (faults > 0) {
+        say("drovik_lines: " + std::to_string(faults) + " lines left the road or met a wall");
+        return 1;
+    }
+    return 0;
+}
