@@ -58,6 +58,37 @@ std::vector<engine::SheetSequence> kartSequences(bool oneFrame) {
 
 }  // namespace
 
+TrackFixtures trackFixtures(int track) {
+    const std::string number = std::to_string(track);
+    TrackFixtures fixtures;
+    fixtures.bridge = fixturesOf(tracks::bridgeModule().physicsDataBridge(1),
+                                 tracks::kBridgeOutline, "the bridge");
+    fixtures.surface = fixturesOf(tracks::surfaceModule(track).physicsData(1),
+                                  tracks::kSurfaceOutline, "the surface of track " + number);
+    fixtures.walls = fixturesOf(tracks::wallModule(track).physicsDatahit(1), tracks::kWallOutline,
+                                "the walls of track " + number);
+    fixtures.pitLane = fixturesOf(tracks::pitModule(track).physicsDataPit(1), tracks::kPitOutline,
+                                  "the pit lane of track " + number);
+    const tracks::OutlineModule checkpointData = tracks::checkpointModule(track);
+    for (int i = 1; i <= kCheckpoints; ++i)
+        fixtures.checkpoints[static_cast<std::size_t>(i - 1)] =
+            fixturesOf(checkpointData.physicsDataCheckpoint(i, 1), tracks::kCheckpointOutline,
+                       "checkpoint " + std::to_string(i) + " of track " + number);
+    return fixtures;
+}
+
+std::vector<engine::FixtureDef> pitSensorFixtures() {
+    return sensorFixture(box(tracks::kPitSensorWidth, tracks::kPitSensorHeight));
+}
+
+std::vector<engine::FixtureDef> startFinishFixtures(int track) {
+    return sensorFixture(box(tracks::kStartFinishWidth, tracks::startFinishHeight(track)));
+}
+
+std::vector<engine::FixtureDef> opponentFixtures() {
+    return sensorFixture(kOpponentBox);
+}
+
 RaceWorld::RaceWorld(engine::Stage& stage, engine::Physics& physics, engine::OwnerId owner,
                      const RaceConfig& config)
     : stage_(stage), physics_(physics), owner_(owner), config_(config) {
@@ -160,22 +191,14 @@ engine::BodyPtr RaceWorld::outlineBody(const std::shared_ptr<engine::Rect>& rect
 
 void RaceWorld::buildTrackBodies() {
     const int track = config_.track;
-    const std::string number = std::to_string(track);
 
     // The track data is loaded first, in the order the race has always asked for it.
-    bridge_ = fixturesOf(tracks::bridgeModule().physicsDataBridge(1), tracks::kBridgeOutline,
-                         "the bridge");
-    surface_ = fixturesOf(tracks::surfaceModule(track).physicsData(1), tracks::kSurfaceOutline,
-                          "the surface of track " + number);
-    walls_ = fixturesOf(tracks::wallModule(track).physicsDatahit(1), tracks::kWallOutline,
-                        "the walls of track " + number);
-    pitLane_ = fixturesOf(tracks::pitModule(track).physicsDataPit(1), tracks::kPitOutline,
-                          "the pit lane of track " + number);
-    const tracks::OutlineModule checkpointData = tracks::checkpointModule(track);
-    for (int i = 1; i <= kCheckpoints; ++i)
-        checkpoints_[static_cast<std::size_t>(i - 1)] =
-            fixturesOf(checkpointData.physicsDataCheckpoint(i, 1), tracks::kCheckpointOutline,
-                       "checkpoint " + std::to_string(i) + " of track " + number);
+    TrackFixtures data = trackFixtures(track);
+    bridge_ = std::move(data.bridge);
+    surface_ = std::move(data.surface);
+    walls_ = std::move(data.walls);
+    pitLane_ = std::move(data.pitLane);
+    checkpoints_ = std::move(data.checkpoints);
 
     trackOutline = outlineRect();
     trackBody = outlineBody(trackOutline, surface_, body::kTrack, "the track surface");
@@ -189,9 +212,8 @@ void RaceWorld::buildTrackBodies() {
                                    tracks::kPitSensorHeight);
     pitSensorRect->alpha = world::kOutlineAlpha;
     pitSensorRect->fill = engine::Color{1, 1, 1, 0};
-    pitSensorBody = outlineBody(
-        pitSensorRect, sensorFixture(box(tracks::kPitSensorWidth, tracks::kPitSensorHeight)),
-        body::kPitSensor, "the pit sensor");
+    pitSensorBody =
+        outlineBody(pitSensorRect, pitSensorFixtures(), body::kPitSensor, "the pit sensor");
 
     for (int i = 1; i <= kCheckpoints; ++i) {
         const auto index = static_cast<std::size_t>(i - 1);
@@ -213,9 +235,8 @@ void RaceWorld::buildTrackBodies() {
                        tracks::kStartFinishWidth, lineHeight);
     startFinishRect->alpha = world::kOutlineAlpha;
     startFinishRect->fill = engine::Color{1, 1, 1, 0};
-    startFinishBody =
-        outlineBody(startFinishRect, sensorFixture(box(tracks::kStartFinishWidth, lineHeight)),
-                    body::kStartFinish, "the start/finish line");
+    startFinishBody = outlineBody(startFinishRect, startFinishFixtures(track), body::kStartFinish,
+                                  "the start/finish line");
 }
 
 std::shared_ptr<engine::Sprite> RaceWorld::kartSprite(int kartId, bool carVariant) {
@@ -266,7 +287,7 @@ void RaceWorld::buildCars() {
         opponent.sprite->y = config.start.y;
         if (!config_.opponentsRace) opponent.sprite->alpha = 0;
         opponent.body = physics_.addBody(owner_, opponent.sprite, engine::BodyType::Dynamic,
-                                         sensorFixture(kOpponentBox), std::string(body::kOtherCar));
+                                         opponentFixtures(), std::string(body::kOtherCar));
         if (opponent.body) {
             opponent.body->id = config.carNumber;      // `CarID`
             opponent.body->userValue = config.kartId;  // `myID`

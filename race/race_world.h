@@ -53,6 +53,21 @@ inline constexpr double kTargetTurnDegPerSec = 100;
 inline constexpr double kGridRotation = 270;  // every car starts facing -x
 }  // namespace world
 
+// The fixtures of the race's bodies, pure data with no display and no physics, so that the
+// content checker builds its sensors exactly as the race does.
+struct TrackFixtures {
+    std::vector<engine::FixtureDef> bridge, surface, walls, pitLane;
+    std::array<std::vector<engine::FixtureDef>, kCheckpoints> checkpoints;  // [i - 1]: `myID` i
+};
+// Track T's outline pieces, loaded in the order the race has always asked for them; a module
+// without pieces gives a console line and an empty list.
+TrackFixtures trackFixtures(int track);
+// The 10x120 `PitSensor` box and track T's `StartFinish` box, about their centres.
+std::vector<engine::FixtureDef> pitSensorFixtures();
+std::vector<engine::FixtureDef> startFinishFixtures(int track);
+// An opponent's `othercar` box in its sprite's own frame (nose towards -y).
+std::vector<engine::FixtureDef> opponentFixtures();
+
 struct OpponentCar {
     int carNumber = 2;  // 2..8, the body's `CarID` (Body::id)
     int kartId = 2;     // team, the body's `myID` (Body::userValue)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -181,16 +182,24 @@ TEST_F(Assets, EveryNameTheGameLoadsExistsDecodesAndHasItsDrawnSizeTwice) {
 TEST_F(Assets, ResourceDirectoryHoldsNothingButAssetNamesAndTheContactSheet) {
     const std::vector<std::string> all = assets::allAssetNames();
     const std::set<std::string> known(all.begin(), all.end());
-    int files = 0;
+    int files = 0, racingLines = 0;
     for (const auto& entry : fs::recursive_directory_iterator(kResources)) {
         if (!entry.is_regular_file() || entry.path().filename().string().front() == '.') continue;
         const std::string name = fs::relative(entry.path(), kResources).generic_string();
         // hd/ holds the HD pack's tiles for the game server, not pictures the game loads.
         if (name == "contact-sheet.png" || name.starts_with("hd/")) continue;
+        // tracks/ holds the twenty racing-line modules the race-day loaders read.
+        if (name.starts_with("tracks/")) {
+            static const std::regex module("tracks/track([1-9]|10)pathsx?\\.txt");
+            EXPECT_TRUE(std::regex_match(name, module)) << name << " is no racing-line module";
+            ++racingLines;
+            continue;
+        }
         ++files;
         EXPECT_TRUE(known.count(name)) << name << " is made but no scene loads it";
     }
     EXPECT_GT(files, 0);
+    EXPECT_EQ(racingLines, 20);
     SDL_Surface* sheet = IMG_Load((kResources / "contact-sheet.png").c_str());
     ASSERT_NE(sheet, nullptr) << "no contact sheet: " << IMG_GetError();
     SDL_FreeSurface(sheet);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -43,8 +44,12 @@ TEST(TrackContent, CommittedDataAreWhatTheDesignsMake) {
     const Generated g = generate();
     const std::filesystem::path data = kSource + "/tracks/data";
     std::size_t files = 0;
+    // The racing lines lie beside the outlines; the autopilot makes them, not the designs.
+    const std::regex racingLines("track[0-9]+pathsx?\\.txt");
     for (const auto& entry : std::filesystem::directory_iterator(data))
-        if (entry.path().extension() == ".txt") ++files;
+        if (entry.path().extension() == ".txt" &&
+            !std::regex_match(entry.path().filename().string(), racingLines))
+            ++files;
     EXPECT_EQ(files, g.modules.size()) << "tracks/data holds files no design makes";
     for (const auto& [name, text] : g.modules) {
         EXPECT_EQ(readFile(data / (name + ".txt")), text)

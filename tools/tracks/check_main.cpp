@@ -1,46 +1,36 @@
-// drovik_track_check: the content checker of the ten tracks.
+// drovik_track_check: the content checker of the ten tracks and their racing lines.
 //
-//   drovik_track_check --designs DIR [--fresh] [--no-fail] [--track N ...]
+//   drovik_track_check [--designs DIR] [--lines DIR] [--fresh] [--no-fail] [--track N ...]
 //
-// Checks every outline module as the game's constructors give it (built into the program from
-// tracks/data/) against the polygon rules and what a race needs, the designs saying where the
-// road is meant to be. --fresh checks what the designs make now instead of the stored data.
-// Prints one line per track (problems indented below it) and last
-// "tracks: N checked, M problems"; exit status 0 only without problems (always with --no-fail,
-// for the build's report; the test decides).
+// --designs: checks every outline module as the game's constructors give it (built into the
+// program from tracks/data/) against the polygon rules and what a race needs, the designs saying
+// where the road is meant to be. --fresh checks what the designs make now instead of the stored
+// data. Prints one line per track (problems indented below it) and last
+// "tracks: N checked, M problems".
+//
+// --lines: replays every racing line of the modules in DIR (tracks/data/) over its track's
+// sensors and checks the lines' form. Prints one line per track, one line per problem and last
+// "lines: N checked, M problems".
+//
+// Exit status 0 only without problems (always with --no-fail, for the build's report; the test
+// decides).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "tools/tracks/checker.h"
+#include "tools/tracks/line_check.h"
 
-int main(int argc, char** argv) {
-    std::string designs;
-    bool fresh = false, noFail = false;
-    std::vector<int> only;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--designs" && i + 1 < argc) {
-            designs = argv[++i];
-        } else if (arg == "--fresh") {
-            fresh = true;
-        } else if (arg == "--no-fail") {
-            noFail = true;
-        } else if (arg == "--track" && i + 1 < argc) {
-            only.push_back(std::atoi(argv[++i]));
-        } else {
-            std::fprintf(
-                stderr,
-                "usage: drovik_track_check --designs DIR [--fresh] [--no-fail] [--track N ...]\n");
-            return 2;
-        }
-    }
-    if (designs.empty()) {
-        std::fprintf(
-            stderr,
-            "usage: drovik_track_check --designs DIR [--fresh] [--no-fail] [--track N ...]\n");
-        return 2;
-    }
+namespace {
+
+constexpr const char* kUsage =
+    "usage: drovik_track_check [--designs DIR] [--lines DIR] [--fresh] [--no-fail] "
+    "[--track N ...]\n";
+
+// The track checks; returns the problems found.
+std::size_t checkOutlines(const std::string& designs, bool fresh, const std::vector<int>& only) {
     std::vector<tracktools::TrackDesign> set;
     std::vector<std::string> errors;
     std::vector<tracktools::TrackLayout> layouts;
@@ -56,7 +46,7 @@ int main(int argc, char** argv) {
     if (!built) {
         for (const std::string& e : errors) std::printf("%s\n", e.c_str());
         std::printf("tracks: 0 checked, %zu problems\n", errors.size());
-        return noFail ? 0 : 1;
+        return std::max<std::size_t>(1, errors.size());
     }
     std::vector<tracktools::TrackData> data;
     for (std::size_t i = 0; i < layouts.size(); ++i)
@@ -69,5 +59,46 @@ int main(int argc, char** argv) {
         problems += r.problems.size();
     }
     std::printf("tracks: %zu checked, %zu problems\n", reports.size(), problems);
+    return problems;
+}
+
+std::size_t checkRacingLines(const std::string& dir, const std::vector<int>& only) {
+    const tracktools::LineCheckReport report = tracktools::checkLines(dir, only);
+    for (const std::string& line : report.summary) std::printf("%s\n", line.c_str());
+    for (const std::string& problem : report.problems) std::printf("  %s\n", problem.c_str());
+    std::printf("lines: %d checked, %zu problems\n", report.checked, report.problems.size());
+    return report.problems.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string designs, lines;
+    bool fresh = false, noFail = false;
+    std::vector<int> only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--designs" && i + 1 < argc) {
+            designs = argv[++i];
+        } else if (arg == "--lines" && i + 1 < argc) {
+            lines = argv[++i];
+        } else if (arg == "--fresh") {
+            fresh = true;
+        } else if (arg == "--no-fail") {
+            noFail = true;
+        } else if (arg == "--track" && i + 1 < argc) {
+            only.push_back(std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "%s", kUsage);
+            return 2;
+        }
+    }
+    if (designs.empty() && lines.empty()) {
+        std::fprintf(stderr, "%s", kUsage);
+        return 2;
+    }
+    std::size_t problems = 0;
+    if (!designs.empty()) problems += checkOutlines(designs, fresh, only);
+    if (!lines.empty()) problems += checkRacingLines(lines, only);
     return problems == 0 || noFail ? 0 : 1;
 }

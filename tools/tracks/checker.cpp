@@ -22,14 +22,6 @@ constexpr double kMinWallDepth = 24;
 constexpr double kMinCheckpointDepth = 25;
 constexpr double kCarCentreX0 = 5, kCarCentreX1 = 1895;  // beyond, the view shows past the grass
 
-// Computer lap times of the session ranges, after the offset: slot 1's lower bound to slot 8's
-// upper bound, frames.
-struct LapRange {
-    double lo, hi;
-};
-constexpr LapRange kLapRanges[10] = {{323, 414}, {420, 540}, {330, 460}, {388, 510}, {518, 630},
-                                     {462, 635}, {428, 555}, {480, 610}, {388, 500}, {478, 610}};
-
 std::string num(double v, int decimals = 0) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);

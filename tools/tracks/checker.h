@@ -35,6 +35,15 @@ struct TrackReport {
     std::vector<std::string> problems;
 };
 
+// Computer lap times of the session ranges, after the offset: slot 1's lower bound to slot 8's
+// upper bound, frames; [T - 1] for track T. The stored racing lines lap inside them too.
+struct LapRange {
+    double lo, hi;
+};
+inline constexpr LapRange kLapRanges[10] = {{323, 414}, {420, 540}, {330, 460}, {388, 510},
+                                            {518, 630}, {462, 635}, {428, 555}, {480, 610},
+                                            {388, 500}, {478, 610}};
+
 // Kart 1's cruise speed, points a frame: lap length / this = the lap's frames.
 inline constexpr double kCruiseSpeed = 12.4;
 
