@@ -71,6 +71,18 @@ struct Globals {
     // with 1..8.
     std::vector<int> CarsPracticePositions;
 
+    // --- Screens ---
+    // The garage's continue starts a championship (set by the championship start). Default
+    // false. Not the store key "ChampMode".
+    bool ChampMode = false;
+    // The garage chooses the online kart (set by the online hub's Car button). Default false.
+    bool MultiMode = false;
+    // The last run set a lap record (the weekend and championship result screens). Default false.
+    bool NewLapRecord = false;
+    // Which classification the session result list shows: "Practice" or "Qualify". Default
+    // empty (set before the list opens).
+    std::string ShowType;
+
     // The back action of the scene on screen; empty = nothing happens on the back key.
     std::function<void()> backFunc;
 

@@ -58,6 +58,11 @@ void SceneManager::gotoScene(const std::string& name, SceneOptions options) {
                 "\"");
         return;
     }
+    if (isChanging() && options.effect == SceneEffect::CrossFade) {
+        // A double tap must not open two scenes: while one cross-fade runs, another is refused.
+        console("scene manager: \"" + name + "\" asked for while a cross-fade runs; ignored");
+        return;
+    }
     if (changing_) {
         // Asked by a scene's create() (or unloadMe): applied once the change under way is done.
         pending_ = Request{name, options};

@@ -83,7 +83,8 @@ class SceneManager {
     bool hasScene(const std::string& name) const { return factories_.count(name) > 0; }
 
     // Leaves the current scene and opens `name`. An unknown name gives a console line and no
-    // change.
+    // change; so does a cross-fading change asked for while a cross-fade is under way (a double
+    // tap opens one scene). A change without effect is always made, ending a running fade.
     void gotoScene(const std::string& name, SceneOptions options = {});
     // Leaves the current scene, opening none (the app's end).
     void leaveCurrent();

@@ -69,7 +69,7 @@ TEST_F(AdBreakTest, DrawsOneInThreeOnlyOnceAnInterstitialHasLoaded) {
         if (c.loaded) expected.emplace_back(1, 3);
         EXPECT_EQ(random.requests(), expected);
         EXPECT_EQ(rig.network().called("showInterstitial"), c.shown);
-        rig.app().runFrames(90);
+        rig.app().runFrames(90 + 15);  // the ad's 3 s and the cross-fade to the target
         EXPECT_EQ(scene(), "target");
     }
 }

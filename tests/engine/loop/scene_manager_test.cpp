@@ -74,14 +74,17 @@ TEST_F(Scenes, TheFirstChangeShowsAtOnceAndLaterOnesCrossFade) {
     EXPECT_EQ(view().numChildren(), 1);
     EXPECT_EQ(rig.scenes.currentGroup()->alpha, 1);
 
-    // A change during a fade finishes that fade at once.
+    // A cross-fade asked for during a fade is refused (a double tap opens one scene); a change
+    // without effect finishes that fade at once.
     rig.scenes.gotoScene("b", {SceneEffect::CrossFade, 1000});
     rig.loop.runFrames(3);
     rig.scenes.gotoScene("a");
-    EXPECT_EQ(view().numChildren(), 2);
-    rig.loop.runFrames(12);
+    EXPECT_EQ(rig.scenes.currentName(), "b");
+    EXPECT_TRUE(rig.scenes.isChanging());
+    rig.scenes.gotoScene("a", {SceneEffect::None});
     EXPECT_EQ(view().numChildren(), 1);
     EXPECT_EQ(rig.scenes.currentName(), "a");
+    EXPECT_FALSE(rig.scenes.isChanging());
 }
 
 TEST_F(Scenes, LeavingASceneReleasesEverythingItMade) {
@@ -178,15 +181,15 @@ TEST_F(Scenes, ASceneMayLeaveFromInsideItsOwnCallbacks) {
     });
     add("result", [&](ProbeScene&, SceneContext& c, Group&) {
         c.frameListeners.add(c.owner, [&c](FrameNumber f) {
-            if (f == 5) c.scenes.gotoScene("race");
+            if (f == 20) c.scenes.gotoScene("race");  // once the fade into it has ended
         });
     });
     rig.scenes.gotoScene("race");
     rig.loop.runFrames(3);  // the race's timer leaves it
     EXPECT_EQ(rig.scenes.currentName(), "result");
-    rig.loop.runFrames(2);  // the result's frame listener goes back
+    rig.loop.runFrames(17);  // the result's frame listener goes back
     EXPECT_EQ(rig.scenes.currentName(), "race");
-    rig.loop.runFrames(1);  // fading in: seen, so it takes touches
+    rig.loop.runFrames(15);  // the fade has ended: a scene change is taken again
     rig.input.touch(TouchPhase::Began, 0, 20, 20);
     rig.input.touch(TouchPhase::Ended, 0, 20, 20);
     EXPECT_EQ(rig.scenes.currentName(), "result");

@@ -1,4 +1,6 @@
-// The game binary: builds the App from the command line and runs it.
+// The game binary: builds the App from the command line, registers the scenes of every folder
+// (start-up's own, the races, the screens) and runs it. This is the one place that sees them all;
+// start-up opens `menu` by name.
 //
 // The race options (`--race T` and its companions, race/register.h) are the game's own: they are
 // taken out of the arguments before the engine parses the rest.
@@ -9,6 +11,7 @@
 
 #include "engine/app/app.h"
 #include "race/register.h"
+#include "screens/register.h"
 #include "startup/settings_table.h"
 #include "startup/startup.h"
 
@@ -34,6 +37,7 @@ int main(int argc, char** argv) {
     startup::StartupOptions startupOptions;
     startupOptions.registerScenes = [&races](startup::GameState& game) {
         race::registerRaceScenes(game, races);
+        screens::registerScreens(game);
     };
     // Declared after the app so that the game's state goes first.
     auto game = startup::runStartup(app, std::move(startupOptions));
