@@ -84,7 +84,7 @@ RaceEntryOptions takeRaceOptions(std::vector<std::string>& args) {
 }
 
 std::string raceUsageText() {
-    return "test entry (until the menus exist; kept for tests):\n"
+    return "test entry (the game itself starts at the main menu):\n"
            "  --race T            open the race on track T (1..10) through its loading screen\n"
            "  --session S         with --race: \"Session\" S (1 race day, 2 qualifying,\n"
            "                      3 practice, 4 free practice)\n"

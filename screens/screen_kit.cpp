@@ -120,8 +120,10 @@ void ScreenFrame::setBack(std::function<void()> action) {
     *back_ = std::move(action);
     if (startup::Globals::IsAndroid) {
         game_.globals.backFunc = nullptr;
-        game_.globals.backFunc = [back = back_] {
-            if (*back) (*back)();
+        // A screen after this one that sets no back action of its own keeps this one: it then
+        // does nothing, since the screen it belongs to is gone.
+        game_.globals.backFunc = [back = back_, &scenes = context_.scenes, owner = context_.owner] {
+            if (scenes.currentOwner() == owner && *back) (*back)();
         };
     }
 }
@@ -135,7 +137,10 @@ void ScreenFrame::setBackTo(std::string scene, std::function<void()> beforeLeavi
 
 void ScreenFrame::swallowBackKey() {
     *back_ = nullptr;
-    if (startup::Globals::IsAndroid) game_.globals.backFunc = [] {};
+    if (startup::Globals::IsAndroid) {
+        game_.globals.backFunc = nullptr;
+        game_.globals.backFunc = [] {};
+    }
 }
 
 void ScreenFrame::showCoins(long long coins) {

@@ -29,6 +29,13 @@ constexpr engine::SettingDefault kDefaults[] = {
      "Share of advert places the house advert fills, in percent (0 to 100)."},
     {kAdverts, kLoadDelayMs, "500", "Wait before an advert is loaded, in milliseconds."},
 
+    {kMaker, kWebSite, "",
+     "The maker's web site (http or https); its /privacy/ page is the privacy page. Empty: "
+     "the info screen's privacy button opens nothing."},
+    {kMaker, kSocialPage, "",
+     "The maker's page on the social network (http or https). Empty: the info screen's social "
+     "button opens nothing."},
+
     {kNetwork, kConnectTimeoutMs, "10000", "Time allowed to connect, in milliseconds."},
     {kNetwork, kTransferTimeoutMs, "30000",
      "Time allowed for a whole request, connecting included, in milliseconds."},

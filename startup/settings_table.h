@@ -21,6 +21,7 @@ inline constexpr std::string_view kGameServer = "game_server";
 inline constexpr std::string_view kListServer = "list_server";
 inline constexpr std::string_view kAdverts = "adverts";
 inline constexpr std::string_view kNetwork = "network";
+inline constexpr std::string_view kMaker = "maker";
 
 inline constexpr std::string_view kHost = "host";  // game_server, list_server
 inline constexpr std::string_view kPort = "port";  // game_server, list_server: 1 .. 65535
@@ -37,6 +38,9 @@ inline constexpr std::string_view kInterstitialId = "interstitial_id";
 inline constexpr std::string_view kVideoAppId = "video_app_id";
 inline constexpr std::string_view kLocalFillPercent = "local_fill_percent";  // 0 .. 100
 inline constexpr std::string_view kLoadDelayMs = "load_delay_ms";
+
+inline constexpr std::string_view kWebSite = "web_site";        // maker: http(s), empty = none
+inline constexpr std::string_view kSocialPage = "social_page";  // maker: http(s), empty = none
 
 inline constexpr std::string_view kConnectTimeoutMs = "connect_timeout_ms";    // network
 inline constexpr std::string_view kTransferTimeoutMs = "transfer_timeout_ms";  // network

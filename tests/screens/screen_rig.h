@@ -54,6 +54,12 @@ class ScreenRig {
                 std::filesystem::path(DROVIK_RESOURCE_DIR) / folder, startup_.resources() / folder,
                 ec);
         }
+        // The info and more-games pictures lie at the root of the resources.
+        for (const char* file : {"privacy.png", "more.png", "moreload.png", "moreclose.png"}) {
+            std::error_code ec;
+            std::filesystem::create_symlink(std::filesystem::path(DROVIK_RESOURCE_DIR) / file,
+                                            startup_.resources() / file, ec);
+        }
         startup_.registerMenu = false;
         startup_.launch();
         race::registerRaceScenes(game());
