@@ -41,15 +41,6 @@ int readRange(const engine::Box& scores, std::string_view key, int lo, int hi, i
     return fallback;
 }
 
-// Laps may only be 5 or 10.
-int readLaps(const engine::Box& scores) {
-    engine::Value value = scores.retrieve("NumLaps");
-    if (auto n = wholeNumber(value); n && (*n == 5 || *n == 10)) return *n;
-    engine::console("race: \"NumLaps\" holds " + describe(value) +
-                    ", not 5 or 10; using the default 10");
-    return 10;
-}
-
 bool readFlag(const engine::Box& scores, std::string_view key, bool fallback) {
     engine::Value value = scores.retrieve(key);
     if (auto b = value.boolean()) return *b;
@@ -82,37 +73,92 @@ std::string ordinal(int place) {
     }
 }
 
-RaceConfig weekendRaceConfig(const engine::Box& scores, const startup::Globals& globals) {
+namespace {
+
+// The keys a race variant reads, where the weekend and the championship differ.
+struct SessionKeys {
+    RaceVariant variant;
+    const char* sceneName;
+    const char* track;
+    const char* team;
+    const char* laps;
+    const char* ghost;
+    const char* session;
+    const char* rain;
+    const char* myPosition;
+    const char* qualifySuffix;  // "Car" + p + suffix: the team in grid slot p
+    bool freePractice;          // the weekend's session 4 (and its car variant)
+    bool fieldFromBox;          // opponents' teams from "ChampKart<c>", else `OpKart<c>`
+};
+
+constexpr SessionKeys kWeekendKeys{RaceVariant::Weekend,
+                                   "game",
+                                   "CurrentTrack",
+                                   "CurrentKart",
+                                   "NumLaps",
+                                   "GhostMode",
+                                   "Session",
+                                   "IsRaining",
+                                   "MyPosition",
+                                   "Qualify",
+                                   true,
+                                   false};
+constexpr SessionKeys kChampionshipKeys{RaceVariant::Championship,
+                                        "gamex",
+                                        "ChampTrack",
+                                        "ChampKart1",
+                                        "NumLapsChamp",
+                                        "GhostModeChamp",
+                                        "SessionChamp",
+                                        "IsRainingChamp",
+                                        "MyPositionChamp",
+                                        "QualifyChamp",
+                                        false,
+                                        true};
+
+int readLapsKey(const engine::Box& scores, const char* key) {
+    engine::Value value = scores.retrieve(key);
+    if (auto n = wholeNumber(value); n && (*n == 5 || *n == 10)) return *n;
+    engine::console("race: \"" + std::string(key) + "\" holds " + describe(value) +
+                    ", not 5 or 10; using the default 10");
+    return 10;
+}
+
+RaceConfig raceConfigFrom(const SessionKeys& keys, const engine::Box& scores,
+                          const startup::Globals& globals) {
     RaceConfig config;
-    config.variant = RaceVariant::Weekend;
-    config.sceneName = "game";
+    config.variant = keys.variant;
+    config.sceneName = keys.sceneName;
 
     config.soundOn = readFlag(scores, "SoundOn", true);
     config.vibeOn = readFlag(scores, "VibeOn", true);
-    config.track = readRange(scores, "CurrentTrack", 1, kTrackCount, 1, "track 1");
-    config.team = readRange(scores, "CurrentKart", 1, kTeamCount, 1, "team 1");
+    config.track = readRange(scores, keys.track, 1, kTrackCount, 1, "track 1");
+    config.team = readRange(scores, keys.team, 1, kTeamCount, 1, "team 1");
     config.kartId = config.team;
-    config.session =
-        readRange(scores, "Session", kRaceDay, kFreePractice, kRaceDay, "the default 1 (race day)");
-    bool ghostMode = readFlag(scores, "GhostMode", false);
+    const int lastSession = keys.freePractice ? kFreePractice : kPractice;
+    config.session = readRange(scores, keys.session, kRaceDay, lastSession, kRaceDay,
+                               "the default 1 (race day)");
+    bool ghostMode = readFlag(scores, keys.ghost, false);
     config.hd = readFlag(scores, "HD", false);
-    config.raining = readFlag(scores, "IsRaining", false);
+    config.raining = readFlag(scores, keys.rain, false);
     config.buttonLayout = readRange(scores, "ButConfig", 1, kLayoutCount, 2, "the default 2");
 
     const bool raceDay = config.session == kRaceDay;
     if (config.session == kQualifying || config.session == kPractice)
         config.laps = 3;
     else
-        config.laps = readLaps(scores);
+        config.laps = readLapsKey(scores, keys.laps);
 
-    if (config.session == kFreePractice && readFlag(scores, "JoyRide", false)) {
+    if (keys.freePractice && config.session == kFreePractice &&
+        readFlag(scores, "JoyRide", false)) {
         config.carVariant = true;
         config.kartId = readRange(scores, "CurrentCar", 1, kTeamCount, 1, "car 1");
     }
     config.cameraMode = readRange(scores, "Camera", 1, kCameraModes, 1, "the default 1");
 
     config.gridSlot = 1;
-    if (raceDay) config.gridSlot = readRange(scores, "MyPosition", 1, kCarCount, 1, "grid slot 1");
+    if (raceDay)
+        config.gridSlot = readRange(scores, keys.myPosition, 1, kCarCount, 1, "grid slot 1");
     config.start = gridSpot(config.gridSlot);
     config.gridOrdinal = ordinal(raceDay ? config.gridSlot : 1);
 
@@ -125,7 +171,7 @@ RaceConfig weekendRaceConfig(const engine::Box& scores, const startup::Globals& 
     if (raceDay)
         for (int p = 1; p <= kCarCount; ++p)
             qualified[static_cast<std::size_t>(p)] =
-                wholeNumber(scores.retrieve("Car" + std::to_string(p) + "Qualify"));
+                wholeNumber(scores.retrieve("Car" + std::to_string(p) + keys.qualifySuffix));
     config.qualifiedSlot = config.gridSlot;
     if (raceDay) {
         for (int p = 1; p <= kCarCount; ++p) {
@@ -139,11 +185,19 @@ RaceConfig weekendRaceConfig(const engine::Box& scores, const startup::Globals& 
     for (int c = 2; c <= kCarCount; ++c) {
         OpponentConfig opponent;
         opponent.carNumber = c;
-        const auto& kart = globals.OpKart[static_cast<std::size_t>(c)];
+        std::optional<int> kart;
+        std::string source;
+        if (keys.fieldFromBox) {
+            source = "\"ChampKart" + std::to_string(c) + "\"";
+            kart = wholeNumber(scores.retrieve("ChampKart" + std::to_string(c)));
+        } else {
+            source = "OpKart" + std::to_string(c);
+            kart = globals.OpKart[static_cast<std::size_t>(c)];
+        }
         if (kart && *kart >= 1 && *kart <= kTeamCount) {
             opponent.kartId = *kart;
         } else {
-            engine::console("race: OpKart" + std::to_string(c) + " holds " +
+            engine::console("race: " + source + " holds " +
                             (kart ? std::to_string(*kart) : std::string("nothing")) +
                             ", not a team 1..13; using team " + std::to_string(c));
             opponent.kartId = c;
@@ -170,13 +224,28 @@ RaceConfig weekendRaceConfig(const engine::Box& scores, const startup::Globals& 
         config.sessionLabel = "Practice";
 
     config.backgroundEngines = raceDay;
-    config.endGameTarget = config.session == kFreePractice ? "practiceover" : "raceover";
-    config.endActionTarget =
-        (config.session == kQualifying || config.session == kPractice) ? "raceover" : "menu";
+    const bool soloSession = config.session == kQualifying || config.session == kPractice;
+    if (keys.variant == RaceVariant::Championship) {
+        config.endGameTarget = "raceoverx";
+        config.endActionTarget = soloSession ? "raceoverx" : "trackstartx";
+    } else {
+        config.endGameTarget = config.session == kFreePractice ? "practiceover" : "raceover";
+        config.endActionTarget = soloSession ? "raceover" : "menu";
+    }
     config.endGameViaAdBreak = true;
     config.endOfRaceDelayMs = raceDay ? 4000 : 1000;
     config.recording = false;
     return config;
+}
+
+}  // namespace
+
+RaceConfig weekendRaceConfig(const engine::Box& scores, const startup::Globals& globals) {
+    return raceConfigFrom(kWeekendKeys, scores, globals);
+}
+
+RaceConfig championshipRaceConfig(const engine::Box& scores, const startup::Globals& globals) {
+    return raceConfigFrom(kChampionshipKeys, scores, globals);
 }
 
 }  // namespace race

@@ -1,8 +1,8 @@
 // RaceConfig: everything a race scene needs to know before it builds, read once from the box
 // "scores" and the globals. One race scene serves the weekend, the championship, the online race
 // and the path recorder; what differs between them is this record, made by one factory per
-// variant. Only the weekend factory exists so far; the others will fill the same fields from their
-// own keys (the championship keys, the online start sides, the recorder's globals).
+// variant. The weekend and the championship share one reader over their own keys; the online race
+// and the recorder will fill the same fields from theirs (start sides, the recorder's globals).
 //
 // The factory is where outside input is checked: a stored value out of its range falls back to
 // the rule of the race or to its default, with a console line, so the scene itself never sees a
@@ -109,5 +109,11 @@ std::string ordinal(int place);
 // The weekend race `game`: the weekend keys of the box "scores" and the globals `OpKart2` ..
 // `OpKart8` and `OpGame2` .. `OpGame8`. Values out of range fall back with a console line.
 RaceConfig weekendRaceConfig(const engine::Box& scores, const startup::Globals& globals);
+
+// The championship race `gamex`: the same race on the championship keys ("ChampTrack",
+// "ChampKart1" .. "ChampKart8", "SessionChamp", "NumLapsChamp", "GhostModeChamp",
+// "IsRainingChamp", "MyPositionChamp", "Car<p>QualifyChamp"); no free practice; it leaves to
+// `raceoverx`, or from race day's end button to `trackstartx`.
+RaceConfig championshipRaceConfig(const engine::Box& scores, const startup::Globals& globals);
 
 }  // namespace race

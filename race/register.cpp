@@ -13,11 +13,20 @@ namespace race {
 void registerRaceScenes(startup::GameState& game, RaceRegistration registration) {
     RaceSceneOptions options;
     options.trace = registration.trace;
+    // One race scene; the variants differ only in the keys their config reads.
     game.app().scenes().registerScene(kWeekendRaceScene, [&game, options] {
         return std::make_unique<RaceScene>(
             game,
             [](startup::GameState& state) {
                 return weekendRaceConfig(state.scores(), state.globals);
+            },
+            options);
+    });
+    game.app().scenes().registerScene(kChampionshipRaceScene, [&game, options] {
+        return std::make_unique<RaceScene>(
+            game,
+            [](startup::GameState& state) {
+                return championshipRaceConfig(state.scores(), state.globals);
             },
             options);
     });
