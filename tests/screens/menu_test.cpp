@@ -161,11 +161,12 @@ TEST(Menu, OnlineOpensSignupWithoutAnAccountAndTakesOneTap) {
         rig.tap(120, 220);
         rig.tap(120, 220);
         rig.tap(120, 160);
+        // The menu object lives until the end of the frame that left it.
+        EXPECT_EQ(rig.menu->panel(), Menu::Panel::none);
         rig.runFrames(1);
         const char* expected = userId == 0 ? "signup" : "multi";
         EXPECT_EQ(rig.current(), expected);
         EXPECT_EQ(rig.builds(expected), 1);
-        EXPECT_EQ(rig.menu->panel(), Menu::Panel::none);
     }
 }
 
