@@ -12,5 +12,9 @@ void registerScreens(startup::GameState& game);
 void registerMenuScreens(startup::GameState& game);     // menu, butconfig, info, more
 void registerGarageScreens(startup::GameState& game);   // shop, selectcar
 void registerWeekendScreens(startup::GameState& game);  // selecttrack, trackstart, names
+void registerSessionScreens(startup::GameState& game);  // skipevent(x), practiceresult(x)
+void registerResultScreens(startup::GameState& game);   // raceover(x), practiceover
+void registerChampionshipScreens(startup::GameState& game);  // startchamp, trackstartx,
+                                                             // champfinal, champ
 
 }  // namespace screens
