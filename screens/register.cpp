@@ -6,6 +6,9 @@ void registerScreens(startup::GameState& game) {
     registerMenuScreens(game);
     registerGarageScreens(game);
     registerWeekendScreens(game);
+    registerSessionScreens(game);
+    registerResultScreens(game);
+    registerChampionshipScreens(game);
 }
 
 }  // namespace screens
