@@ -185,7 +185,7 @@ void Hud::showPositions(const std::array<int, kLapBookCars + 1>& positions) {
 }
 
 void Hud::fadeInLeaderboard() {
-    if (!raceDay_ || !leaderboard_) return;
+    if (!raceDay_ || !config_.leaderboard || !leaderboard_) return;
     engine::TweenParams fade;
     fade.alpha = 1;
     fade.timeMs = hud::kLeaderboardFadeMs;

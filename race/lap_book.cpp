@@ -27,7 +27,10 @@ int endSoundFor(int place) {
     return 1;
 }
 
-LapBook::LapBook(int laps) : laps_(std::max(1, laps)), raceText_(ClockText(0)) {
+LapBook::LapBook(int laps, Rules rules)
+    : laps_(std::max(1, laps)), rules_(rules), raceText_(ClockText(0)) {
+    rules_.placedCars = std::clamp(rules_.placedCars, 1, kLapBookCars);
+    opponentCheckpointIndex_.fill(kLastCheckpoint);
     for (int c = 1; c <= kLapBookCars; ++c) {
         progress_[at(c)] = 1;
         positions_[at(c)] = c;
@@ -96,6 +99,10 @@ LapEvents LapBook::playerCheckpoint(int checkpointId) {
 LapEvents LapBook::opponentCrossedLine(int carNumber) {
     LapEvents events;
     if (!validCar(carNumber) || carNumber == 1) return events;
+    if (rules_.opponentsInOrder) {
+        if (opponentCheckpointIndex_[at(carNumber)] != kLastCheckpoint) return events;
+        opponentCheckpointIndex_[at(carNumber)] = 0;
+    }
     events.counted = true;
     ++progress_[at(carNumber)];
     positionUpdate(carNumber, events);
@@ -107,9 +114,14 @@ LapEvents LapBook::opponentCrossedLine(int carNumber) {
     return events;
 }
 
-LapEvents LapBook::opponentCheckpoint(int carNumber) {
+LapEvents LapBook::opponentCheckpoint(int carNumber, int checkpointId) {
     LapEvents events;
     if (!validCar(carNumber) || carNumber == 1) return events;
+    if (rules_.opponentsInOrder) {
+        int& index = opponentCheckpointIndex_[at(carNumber)];
+        if (checkpointId != index + 1 || checkpointId > kLastCheckpoint) return events;
+        index = checkpointId;
+    }
     events.counted = true;
     ++progress_[at(carNumber)];
     positionUpdate(carNumber, events);
@@ -128,7 +140,8 @@ void LapBook::positionUpdate(int a, LapEvents& events) {
         return;
     }
     events.positionsChanged = true;
-    for (int i = 1; i <= kLapBookCars; ++i) {
+    if (a > rules_.placedCars) return;
+    for (int i = 1; i <= rules_.placedCars; ++i) {
         if (progress_[at(a)] > progress_[at(i)] && positions_[at(a)] > positions_[at(i)])
             std::swap(positions_[at(a)], positions_[at(i)]);
     }

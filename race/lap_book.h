@@ -63,8 +63,20 @@ struct LapEvents {
 
 class LapBook {
   public:
+    // How the opponents are counted.
+    struct Rules {
+        // Cars that take part in the places: 8 in a race of the field, 2 in the online race
+        // (the places of the others stay their car numbers).
+        int placedCars = kLapBookCars;
+        // The online race: an opponent's checkpoint counts only as the next in order and its
+        // line only after checkpoint 9, as the player's do; its crossing number laps + 1 finishes
+        // it. Otherwise every touch and crossing of an opponent counts.
+        bool opponentsInOrder = false;
+    };
+
     // `laps` to drive, 1 or more (a smaller number gives 1).
-    explicit LapBook(int laps);
+    explicit LapBook(int laps) : LapBook(laps, Rules{}) {}
+    LapBook(int laps, Rules rules);
 
     // --- Events ---
     // One frame of the race update before the finish: both clocks advance. Nothing after it.
@@ -76,8 +88,8 @@ class LapBook {
     // An opponent (car number 2..8) began on `StartFinish`, whatever its alpha. Other numbers are
     // ignored.
     LapEvents opponentCrossedLine(int carNumber);
-    // An opponent began on any checkpoint.
-    LapEvents opponentCheckpoint(int carNumber);
+    // An opponent began on checkpoint 1..9.
+    LapEvents opponentCheckpoint(int carNumber, int checkpointId = 0);
     // The finished car stands still: true the first time only (the end-of-race timer starts).
     bool carStoppedAfterFinish();
 
@@ -122,7 +134,9 @@ class LapBook {
     void positionUpdate(int carNumber, LapEvents& events);
 
     int laps_;
+    Rules rules_;
     int checkpointIndex_ = kLastCheckpoint;
+    std::array<int, kLapBookCars + 1> opponentCheckpointIndex_{};  // the in-order rule
     int crossings_ = 0;
     int lapShown_ = 1;
     std::array<int, kLapBookCars + 1> progress_{};

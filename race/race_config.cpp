@@ -248,4 +248,70 @@ RaceConfig championshipRaceConfig(const engine::Box& scores, const startup::Glob
     return raceConfigFrom(kChampionshipKeys, scores, globals);
 }
 
+RaceConfig onlineRaceConfig(const engine::Box& scores, const startup::Globals& globals) {
+    RaceConfig config;
+    config.variant = RaceVariant::Online;
+    config.sceneName = "game2";
+    config.soundOn = readFlag(scores, "SoundOn", true);
+    config.vibeOn = readFlag(scores, "VibeOn", true);
+    config.track = readRange(scores, "CurrentTrack", 1, kTrackCount, 1, "track 1");
+    config.team = readRange(scores, "MultiKart", 1, kTeamCount, 1, "team 1");
+    config.kartId = config.team;
+    config.laps = readLapsKey(scores, "NumLapsMulti");
+    const int onlineSession = readRange(scores, "Session", kOnlineRaceSession, kOnlineCreateSession,
+                                        kOnlineRaceSession, "3 (race a downloaded race)");
+    const bool create = onlineSession == kOnlineCreateSession;
+    const bool ghostMode = readFlag(scores, "GhostModeMulti", true);
+    config.hd = readFlag(scores, "HD", false);
+    config.raining = false;  // always dry
+    config.buttonLayout = readRange(scores, "ButConfig", 1, kLayoutCount, 2, "the default 2");
+    config.cameraMode = readRange(scores, "Camera", 1, kCameraModes, 1, "the default 1");
+    config.carSheetOnly = create && readFlag(scores, "JoyRide", false);
+
+    // The race against a downloaded drive runs as race day does (a visible opponent, places,
+    // engines); creating one runs alone, as free practice does.
+    config.session = create ? kFreePractice : kRaceDay;
+    config.opponentsRace = !create;
+    config.ghostMode = create ? true : ghostMode;
+    config.recording = create || ghostMode;
+
+    // Side 1 is grid slot 1's spot, side 2 the spot 80 further down; the opponent starts where
+    // its drive was recorded, the player on the other side.
+    const bool opponentOnSide1 = !create && globals.SideID == 1;
+    const int playerSide = opponentOnSide1 ? 2 : 1;
+    const int opponentSide = opponentOnSide1 ? 1 : 2;
+    auto sideSpot = [](int side) {
+        return side == 1 ? gridSpot(1)
+                         : WorldPoint{tracks::kOnlineStartSide2.x, tracks::kOnlineStartSide2.y};
+    };
+    config.gridSlot = playerSide;
+    config.start = sideSpot(playerSide);
+    config.gridOrdinal = ordinal(1);
+    config.qualifiedSlot = playerSide;
+
+    OpponentConfig opponent;
+    opponent.carNumber = 2;
+    opponent.kartId =
+        globals.OtherCar >= 1 && globals.OtherCar <= kTeamCount ? globals.OtherCar : 2;
+    opponent.gridSlot = opponentSide;
+    opponent.start = sideSpot(opponentSide);
+    if (!create) opponent.replay = globals.OpGame;
+    config.opponents.push_back(std::move(opponent));
+
+    config.sessionLabel = create ? "Create Race" : "";
+    config.backgroundEngines = !create;
+    config.placedCars = 2;
+    config.opponentsInOrder = true;
+    config.leaderboard = false;
+    config.onlineResult = true;
+    config.symmetricZoom = true;
+    config.shakeCamera = true;
+    config.endGameTarget = create ? "upload" : "raceover2";
+    config.endGameViaAdBreak = !create;
+    config.endActionTarget = "multi";
+    config.endActionViaAdBreak = true;
+    config.endOfRaceDelayMs = 1000;
+    return config;
+}
+
 }  // namespace race

@@ -96,6 +96,18 @@ struct RaceConfig {
     // --- Recording (online race, path recorder) ---
     bool recording = false;
 
+    // --- The online race: two cars ---
+    int placedCars = kCarCount;     // cars that take places (2 online)
+    bool opponentsInOrder = false;  // an opponent's checkpoints and lines count in order
+    bool leaderboard = true;        // race day's leaderboard (none online)
+    // endGame hands on `FinalPosition` (the player's place of two) and `WriteFile` instead of
+    // `FinalPosition1`..`FinalPosition8`, and the end sound is the online one.
+    bool onlineResult = false;
+    bool endActionViaAdBreak = true;
+    bool symmetricZoom = false;  // camera mode 1 zooms in alike for both sides
+    bool shakeCamera = false;    // the contact shake moves the camera group (no shake group)
+    bool carSheetOnly = false;   // the drawn car uses the car sheet at the kart scale, nothing else
+
     // The row offset of the player's start from the front row (80 on an even slot), which
     // lifts the start lights.
     double startRowOffset() const;
@@ -115,5 +127,16 @@ RaceConfig weekendRaceConfig(const engine::Box& scores, const startup::Globals& 
 // "IsRainingChamp", "MyPositionChamp", "Car<p>QualifyChamp"); no free practice; it leaves to
 // `raceoverx`, or from race day's end button to `trackstartx`.
 RaceConfig championshipRaceConfig(const engine::Box& scores, const startup::Globals& globals);
+
+// The online race `game2`: two cars on the start sides. "Session" 3 races the downloaded drive
+// (`OpGame`, kart `OtherCar`, from side `SideID`; the player on the other side), recorded while
+// "GhostModeMulti" is on, and leaves to `raceover2`; "Session" 4 creates a race alone, always
+// recorded, and leaves to `upload` directly. "MultiKart", "NumLapsMulti", always dry; the end
+// button leaves for `multi`.
+RaceConfig onlineRaceConfig(const engine::Box& scores, const startup::Globals& globals);
+
+// Online "Session" values.
+inline constexpr int kOnlineRaceSession = 3;
+inline constexpr int kOnlineCreateSession = 4;
 
 }  // namespace race

@@ -88,7 +88,8 @@ void RaceEnd::finishVoice(int place) {
     engine::PlayOptions voice;
     voice.channel = kVoiceChannel;
     voice.fadeInMs = kVoiceFadeInMs;
-    audio_->play(sounds_.EndSound[static_cast<std::size_t>(endSoundFor(place))], voice);
+    const int sound = options_.onlineResult ? (place == 1 ? 2 : 1) : endSoundFor(place);
+    audio_->play(sounds_.EndSound[static_cast<std::size_t>(sound)], voice);
 }
 
 bool RaceEnd::claim() {
@@ -99,11 +100,20 @@ void RaceEnd::endGame() {
     if (!claim()) return;
     gameEnded_ = true;
     if (hooks_.cancelBlinks) hooks_.cancelBlinks();
-    handOverRaceResult(globals_, hooks_.result ? hooks_.result() : RunResult{});
+    const RunResult run = hooks_.result ? hooks_.result() : RunResult{};
+    if (options_.onlineResult) {
+        handOverBestLap(globals_, run);
+        globals_.FinalTime = run.raceFrames;
+        globals_.FinalTimeText = run.raceText;
+        globals_.FinalPosition = run.finalPlaces[0] == 1 ? 1 : 2;
+    } else {
+        handOverRaceResult(globals_, run);
+    }
     if (hooks_.haltRace) hooks_.haltRace();
     if (hooks_.stopAudio) hooks_.stopAudio();
     if (hooks_.cleanUp) hooks_.cleanUp();
     disarm();
+    if (hooks_.afterCleanUp) hooks_.afterCleanUp();
     if (hooks_.leave) hooks_.leave(options_.endGameTarget, options_.viaAdBreak);
 }
 
@@ -116,7 +126,7 @@ void RaceEnd::endAction() {
     disarm();
     // The screens reached this way read the best lap alone; the rest keep what they held.
     handOverBestLap(globals_, hooks_.result ? hooks_.result() : RunResult{});
-    if (hooks_.leave) hooks_.leave(options_.endActionTarget, options_.viaAdBreak);
+    if (hooks_.leave) hooks_.leave(options_.endActionTarget, options_.endActionViaAdBreak);
 }
 
 void RaceEnd::disarm() {

@@ -57,6 +57,10 @@ struct RaceEndOptions {
     bool viaAdBreak = true;
     double endOfRaceDelayMs = 1000;  // from the car's stop after the finish to endGame
     bool endVoice = false;           // race day: the voice of the final place at the finish
+    // The online race: endGame hands on `FinalPosition` (the player's place of two) instead of
+    // `FinalPosition1`..`FinalPosition8`, and place 1 hears "good race", place 2 "unlucky".
+    bool onlineResult = false;
+    bool endActionViaAdBreak = true;
 };
 
 // The scene's side of the two ways out, in the order they run. All but `result` optional.
@@ -67,6 +71,8 @@ struct RaceEndHooks {
     std::function<void()> haltRace;
     std::function<void()> stopAudio;  // every channel
     std::function<void()> cleanUp;    // the scene's one clean-up (it calls disarm())
+    // endGame, after the clean-up and before leaving: the online race sets `WriteFile`.
+    std::function<void()> afterCleanUp;
     std::function<void(const std::string& target, bool viaAdBreak)> leave;
 };
 

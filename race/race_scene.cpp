@@ -93,6 +93,7 @@ std::shared_ptr<engine::Group> RaceScene::create(engine::SceneContext& context) 
     soundOn_ = config.soundOn;
     vibeOn_ = config.vibeOn;
     camera_ = std::make_unique<RaceCamera>(world_->cameraGroup, config.cameraMode);
+    camera_->setSymmetricZoom(config.symmetricZoom);
 
     // 4. The result screen sets it again when this run beats a record.
     game_.globals.NewRecord = false;
@@ -154,8 +155,8 @@ std::shared_ptr<engine::Group> RaceScene::create(engine::SceneContext& context) 
     contactHooks.playerCheckpoint = [this](int checkpointId) {
         if (lapBook_) applyLap(lapBook_->playerCheckpoint(checkpointId));
     };
-    contactHooks.opponentCheckpoint = [this](int carId, int) {
-        if (lapBook_) applyLap(lapBook_->opponentCheckpoint(carId));
+    contactHooks.opponentCheckpoint = [this](int carId, int checkpointId) {
+        if (lapBook_) applyLap(lapBook_->opponentCheckpoint(carId, checkpointId));
     };
     contacts_ = std::make_unique<Contacts>(std::move(contactHooks));
     sounds_ = std::make_unique<RaceSounds>(&app.audio(), game_.sounds, [this] { return soundOn_; });
@@ -202,7 +203,8 @@ std::shared_ptr<engine::Group> RaceScene::create(engine::SceneContext& context) 
     openRecording();
 
     // 25. The race bookkeeping; the HUD's top bar, leaderboard, position text and session label.
-    lapBook_ = std::make_unique<LapBook>(config.laps);
+    lapBook_ = std::make_unique<LapBook>(
+        config.laps, LapBook::Rules{config.placedCars, config.opponentsInOrder});
     hud_ = std::make_unique<Hud>(context, config);
     hud_->buildTopBar(*world_->sceneGroup);
 
@@ -272,6 +274,8 @@ std::shared_ptr<engine::Group> RaceScene::create(engine::SceneContext& context) 
     endOptions.viaAdBreak = config.endGameViaAdBreak;
     endOptions.endOfRaceDelayMs = config.endOfRaceDelayMs;
     endOptions.endVoice = config.session == kRaceDay;
+    endOptions.onlineResult = config.onlineResult;
+    endOptions.endActionViaAdBreak = config.endActionViaAdBreak;
     RaceEndHooks endHooks;
     endHooks.result = [this] { return runResultOf(*lapBook_); };
     endHooks.cancelBlinks = [this] {
@@ -285,6 +289,8 @@ std::shared_ptr<engine::Group> RaceScene::create(engine::SceneContext& context) 
     };
     endHooks.stopAudio = [this] { sounds_->stopAll(); };
     endHooks.cleanUp = [this] { cleanUp(); };
+    if (config.onlineResult)
+        endHooks.afterCleanUp = [this] { game_.globals.WriteFile = recordingWritten(); };
     endHooks.leave = [this](const std::string& target, bool viaAdBreak) {
         leave(target, viaAdBreak);
     };
@@ -476,7 +482,7 @@ void RaceScene::placeMark(const std::shared_ptr<engine::Image>& mark,
 void RaceScene::applyLap(const LapEvents& events) {
     if (!events.counted) return;
     Hud& hud = *hud_;
-    const bool raceDay = config_->session == kRaceDay;
+    const bool raceDay = config_->opponentsRace;
     if (events.firstCrossing) hud.fadeInLeaderboard();
     if (events.lapCompleted) hud.showLastLap(events.lastLapFrames);
     if (events.newBestLap) {
@@ -533,7 +539,8 @@ void RaceScene::onContact(const engine::Contact& contact) {
 
 void RaceScene::startShake() {
     engine::App& app = game_.app();
-    engine::Group& shake = *world_->shakeGroup;
+    const auto& shaken = config_->shakeCamera ? world_->cameraGroup : world_->shakeGroup;
+    engine::Group& shake = *shaken;
     const double restX = shake.x, restY = shake.y, restRotation = shake.rotation;
     for (int step = 0; step < kShakeSteps; ++step) {
         engine::TweenParams p;
@@ -549,7 +556,7 @@ void RaceScene::startShake() {
             p.rotation = restRotation;
             p.onComplete = [this] { contact_.shakeRunning = false; };
         }
-        app.transitions().to(context_->owner, world_->shakeGroup, std::move(p));
+        app.transitions().to(context_->owner, shaken, std::move(p));
     }
 }
 

@@ -262,7 +262,7 @@ void RaceWorld::buildCars() {
     const WorldPoint start = config_.start;
     auto playerPart = [&](std::string_view name, double alpha, double scale,
                           const std::vector<double>& strip) {
-        auto sprite = kartSprite(config_.kartId, config_.carVariant);
+        auto sprite = kartSprite(config_.kartId, config_.carVariant || config_.carSheetOnly);
         sprite->name = std::string(name);
         sprite->x = start.x;
         sprite->y = start.y;

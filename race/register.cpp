@@ -30,6 +30,14 @@ void registerRaceScenes(startup::GameState& game, RaceRegistration registration)
             },
             options);
     });
+    game.app().scenes().registerScene(kOnlineRaceScene, [&game, options] {
+        return std::make_unique<RaceScene>(
+            game,
+            [](startup::GameState& state) {
+                return onlineRaceConfig(state.scores(), state.globals);
+            },
+            options);
+    });
     registerRaceLoaders(game);
 }
 

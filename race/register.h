@@ -23,15 +23,16 @@ namespace race {
 
 inline constexpr const char* kWeekendRaceScene = "game";
 inline constexpr const char* kChampionshipRaceScene = "gamex";
+inline constexpr const char* kOnlineRaceScene = "game2";
 
 struct RaceRegistration {
     // `--trace FILE`: shared by every race scene of the launch; null for none.
     std::shared_ptr<RaceTrace> trace;
 };
 
-// `game`, the weekend race (and free practice), `gamex`, the championship race, and the loaders
-// `loadrace`, `loadracex` and `loadrace2` (race/loaders.h). The championship, online and recorder
-// races join here with their own config factories.
+// `game`, the weekend race (and free practice), `gamex`, the championship race, `game2`, the online
+// race, and the loaders `loadrace`, `loadracex` and `loadrace2` (race/loaders.h). The championship,
+// online and recorder races join here with their own config factories.
 void registerRaceScenes(startup::GameState& game, RaceRegistration registration = {});
 
 // The race options of the command line.

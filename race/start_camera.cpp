@@ -60,7 +60,7 @@ void RaceCamera::steeringFrame(int steerInput) {
     // Left and right share the counter: changing sides without a straight frame keeps counting.
     ++steeringFrames_;
     if (steeringFrames_ <= kSteeringFramesBeforeZoom || mode_ != 1 || scale() >= 1) return;
-    if (steerInput > 0)
+    if (steerInput > 0 || symmetricZoom_)
         zoomBy(0.02, -4.8, -3.2);  // right turns zoom in faster than left ones
     else
         zoomBy(0.015, -3.6, -2.4);

@@ -41,6 +41,8 @@ inline constexpr int kDefaultCameraMode = 1;
 
 class RaceCamera {
   public:
+    // The online race zooms in alike for left and right turns.
+    void setSymmetricZoom(bool symmetric) { symmetricZoom_ = symmetric; }
     static constexpr double kDynamicNearScale = 0.85;  // mode 1: intro target, zoom-out floor
     static constexpr double kFarScale = 0.75;          // mode 3
     static constexpr int kSteeringFramesBeforeZoom = 10;
@@ -64,6 +66,7 @@ class RaceCamera {
     int cycleMode();
 
   private:
+    bool symmetricZoom_ = false;
     void zoomBy(double ds, double dx, double dy);
 
     std::shared_ptr<engine::Group> group_;
