@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: deps configure build run test test-unit test-asan bench assets tracks lines clean
+.PHONY: deps configure build run test test-unit test-asan bench assets tracks lines server clean
 
 deps:
 	@scripts/install-deps
@@ -46,6 +46,16 @@ lines: configure
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+
+# The reference game server on 127.0.0.1:$(PORT) for playing online locally, with the HD pack's
+# tiles; it keeps its data in $(SERVER_DATA) and prints the settings.ini lines for the game.
+PORT ?= 8080
+SERVER_DATA ?= $(BUILD)/server-data
+
+server: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target drovik-server tracks_assets
+	$(BUILD)/server/drovik-server --host 127.0.0.1 --port $(PORT) --db $(SERVER_DATA) \
+		--hd $(BUILD)/resources/hd
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,303 @@
+#include "online/game_server.h"
+
+#include <utility>
+
+#include "engine/core/console.h"
+#include "engine/net/base64.h"
+#include "engine/net/tcp.h"
+#include "startup/server_url.h"
+#include "startup/settings_table.h"
+#include "startup/split.h"
+
+namespace online {
+
+namespace {
+
+// Answers are outside input: a server error page must not flood the console.
+constexpr std::size_t kLongestLoggedAnswer = 300;
+
+std::string shortened(std::string_view text) {
+    if (text.size() <= kLongestLoggedAnswer) return std::string(text);
+    return std::string(text.substr(0, kLongestLoggedAnswer)) + "... (" +
+           std::to_string(text.size()) + " bytes)";
+}
+
+std::string failureReason(const engine::HttpResponse& response) {
+    if (!response.error.empty()) return response.error;
+    return "status " + std::to_string(response.status);
+}
+
+void logFailure(std::string_view request, const engine::HttpResponse& response) {
+    engine::console("game server: " + std::string(request) + " failed: " + failureReason(response));
+}
+
+}  // namespace
+
+// --- Form bodies ---
+
+std::string formEncode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '*' || c == '-' || c == '.' || c == '_';
+        if (kept) {
+            out += static_cast<char>(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0f];
+        }
+    }
+    return out;
+}
+
+std::string signupBody(std::int64_t userId) {
+    return "userid=" + std::to_string(userId) + "&game=User";
+}
+
+std::string nameChangeBody(std::int64_t userId, std::string_view cleanName) {
+    return "userid=" + std::to_string(userId) + "&game=User&username=" + formEncode(cleanName);
+}
+
+std::string racesByTrackBody(int track, int laps, int page) {
+    return "CurrentTrack=" + std::to_string(track) + "&NumLaps=" + std::to_string(laps) +
+           "&Page=" + std::to_string(page);
+}
+
+std::string racesByUserBody(std::string_view cleanName, int page) {
+    return "UserName=" + formEncode(cleanName) + "&Page=" + std::to_string(page);
+}
+
+std::string downloadUrl(std::string_view folderUrl, std::string_view raceId) {
+    return std::string(folderUrl) + std::string(kDownloadPage) +
+           "?RaceID=" + engine::urlEncode(raceId);
+}
+
+int uploadStartSide(int session, int downloadedSide) {
+    return session == 3 && downloadedSide == 1 ? 2 : 1;
+}
+
+std::string uploadBody(std::string_view base64, std::string_view fileName,
+                       const std::optional<RaceUploadFields>& race) {
+    std::string body = "image_file=";
+    body += base64;
+    body += "&image_filename=";
+    body += fileName;
+    if (race) {
+        body += "&game=Race&userid=" + std::to_string(race->userId) +
+                "&track=" + std::to_string(race->track) + "&numlaps=" + std::to_string(race->laps) +
+                "&kart=" + std::to_string(race->kart) +
+                "&timer=" + std::to_string(race->timerFrames) +
+                "&startside=" + std::to_string(race->startSide);
+    }
+    return body;
+}
+
+// --- Answers ---
+
+std::optional<Account> parseSignupAnswer(std::string_view answer) {
+    std::vector<std::string> pieces = startup::splitit(answer, ",");
+    if (pieces.empty() || pieces.size() > 2) return std::nullopt;
+    const std::string& number = pieces[0];
+    // 15 digits: the box keeps numbers as doubles, exact up to 2^53.
+    if (number.empty() || number.size() > 15) return std::nullopt;
+    std::int64_t userId = 0;
+    for (char c : number) {
+        if (c < '0' || c > '9') return std::nullopt;
+        userId = userId * 10 + (c - '0');
+    }
+    if (userId <= 0) return std::nullopt;
+    Account account;
+    account.userId = userId;
+    if (pieces.size() == 2) account.userName = pieces[1];
+    return account;
+}
+
+NameChange readNameChangeAnswer(std::string_view answer) {
+    return answer == "0" ? NameChange::Accepted : NameChange::Taken;
+}
+
+// --- Requests ---
+
+GameServer::GameServer(engine::Http& http, engine::EventQueue& events,
+                       const engine::Settings& settings, const engine::Files& files)
+    : http_(http), events_(events), settings_(settings), files_(files) {}
+
+std::optional<std::string> GameServer::folderUrl() const {
+    auto url =
+        startup::serverUrl(settings_, startup::setting::kGameServer, startup::setting::kPath);
+    if (url && url->back() != '/') *url += '/';
+    return url;
+}
+
+engine::RequestId GameServer::failSoon(engine::OwnerId owner, std::function<void()> fail) {
+    // Through the queue, so that no handler runs inside the call that sends.
+    events_.post(owner, std::move(fail));
+    return engine::kNoRequest;
+}
+
+engine::RequestId GameServer::post(engine::OwnerId owner, std::string_view page, std::string body,
+                                   std::function<void(const engine::HttpResponse&)> done) {
+    auto folder = folderUrl();
+    if (!folder) {
+        return failSoon(owner, [done = std::move(done)] {
+            engine::HttpResponse refused;
+            refused.error = "no game server address";
+            done(refused);
+        });
+    }
+    return http_.post(owner, *folder + std::string(page), std::move(body), std::move(done));
+}
+
+engine::RequestId GameServer::signUp(engine::OwnerId owner, std::int64_t userId,
+                                     AccountHandler handler) {
+    return post(
+        owner, kSignupPage, signupBody(userId),
+        [handler = std::move(handler)](const engine::HttpResponse& response) {
+            if (!response.ok) {
+                logFailure("sign-up", response);
+                handler(std::nullopt);
+                return;
+            }
+            auto account = parseSignupAnswer(response.body);
+            if (!account) {
+                // The answer may hold an account number: its size only.
+                engine::console("RESPONSE: (not an account answer, " +
+                                std::to_string(response.body.size()) + " bytes)");
+                handler(std::nullopt);
+                return;
+            }
+            engine::console("RESPONSE: account for \"" + shortened(account->userName) + "\"");
+            handler(std::move(account));
+        });
+}
+
+engine::RequestId GameServer::changeName(engine::OwnerId owner, std::int64_t userId,
+                                         std::string_view cleanName, NameChangeHandler handler) {
+    return post(owner, kUpdateNamePage, nameChangeBody(userId, cleanName),
+                [handler = std::move(handler)](const engine::HttpResponse& response) {
+                    if (!response.ok) {
+                        engine::console("Error");
+                        logFailure("name change", response);
+                        handler(NameChange::Failed);
+                        return;
+                    }
+                    engine::console("RESPONSE: " + shortened(response.body));
+                    handler(readNameChangeAnswer(response.body));
+                });
+}
+
+namespace {
+
+std::function<void(const engine::HttpResponse&)> readList(RaceListKind kind,
+                                                          GameServer::RaceListHandler handler) {
+    return [kind, handler = std::move(handler)](const engine::HttpResponse& response) {
+        if (!response.ok) {
+            engine::console("Error");
+            logFailure("race list", response);
+            handler(std::nullopt);
+            return;
+        }
+        engine::console("RESPONSE: " + shortened(response.body));
+        auto list = parseRaceList(response.body, kind);
+        if (!list) {
+            engine::console("Error");
+            engine::console("game server: the race list answer is not a list of races");
+            handler(std::nullopt);
+            return;
+        }
+        if (list->records.empty()) engine::console("None Available");
+        handler(std::move(list));
+    };
+}
+
+}  // namespace
+
+engine::RequestId GameServer::racesByTrack(engine::OwnerId owner, int track, int laps, int page,
+                                           RaceListHandler handler) {
+    return post(owner, kRacesByTrackPage, racesByTrackBody(track, laps, page),
+                readList(RaceListKind::ByTrack, std::move(handler)));
+}
+
+engine::RequestId GameServer::racesByUser(engine::OwnerId owner, std::string_view cleanName,
+                                          int page, RaceListHandler handler) {
+    return post(owner, kRacesByUserPage, racesByUserBody(cleanName, page),
+                readList(RaceListKind::ByUserName, std::move(handler)));
+}
+
+engine::RequestId GameServer::download(engine::OwnerId owner, std::string_view raceId,
+                                       RaceRecordHandler handler) {
+    auto folder = folderUrl();
+    if (!folder || raceId.empty()) {
+        if (raceId.empty()) engine::console("game server: no race id to download");
+        return failSoon(owner, [handler = std::move(handler)] { handler(std::nullopt); });
+    }
+    return http_.get(
+        owner, downloadUrl(*folder, raceId),
+        [handler = std::move(handler)](const engine::HttpResponse& response) {
+            if (!response.ok) {
+                logFailure("race download", response);
+                handler(std::nullopt);
+                return;
+            }
+            auto pieces = parseRaceRecord(response.body);
+            if (!pieces) {
+                engine::console("game server: the downloaded race is not a race record (" +
+                                std::to_string(response.body.size()) + " bytes)");
+                handler(std::nullopt);
+                return;
+            }
+            handler(std::move(pieces));
+        });
+}
+
+engine::RequestId GameServer::uploadBinary(engine::OwnerId owner, std::string_view fileName,
+                                           std::string_view page,
+                                           const std::optional<RaceUploadFields>& race,
+                                           UploadHandler handler) {
+    // Files::read checks the name and writes its own console line when it cannot read.
+    auto content = files_.read(fileName, engine::Dir::Documents);
+    if (!content) {
+        engine::console("game server: upload not sent: " + std::string(fileName) +
+                        " cannot be read");
+        return failSoon(owner, [handler = std::move(handler)] { handler(std::nullopt); });
+    }
+    std::string body = uploadBody(engine::base64Encode(*content), fileName, race);
+    content.reset();
+    return post(owner, page, std::move(body),
+                [handler = std::move(handler)](const engine::HttpResponse& response) {
+                    if (!response.ok) {
+                        logFailure("upload", response);
+                        handler(std::nullopt);
+                        return;
+                    }
+                    engine::console("RESPONSE 2 : " + shortened(response.body));
+                    handler(response.body);
+                });
+}
+
+bool GameServer::ConnectionTest() {
+    engine::console("Test Connection");
+    std::string host = settings_.text(startup::setting::kGameServer, startup::setting::kHost);
+    int port = settings_.integer(startup::setting::kGameServer, startup::setting::kPort, 1, 65535);
+    bool connected = false;
+    if (!startup::isSafeHost(host)) {
+        engine::console("settings: [game_server] host is not a host name or address");
+    } else {
+        // The look-up takes an IPv6 address without its brackets.
+        if (host.front() == '[') host = host.substr(1, host.size() - 2);
+        connected = engine::tcpConnectTest(host, port, kConnectionTestTimeoutMs);
+    }
+    engine::console(connected ? "Connection True" : "Connection False");
+    return connected;
+}
+
+void GameServer::cancel(engine::RequestId id) {
+    http_.cancel(id);
+}
+
+}  // namespace online
