@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "online/register.h"
 #include "race/register.h"
 #include "screens/register.h"
 #include "startup/settings_table.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     startupOptions.registerScenes = [&races](startup::GameState& game) {
         race::registerRaceScenes(game, races);
         screens::registerScreens(game);
+        online::registerOnlineScreens(game);
     };
     // Declared after the app so that the game's state goes first.
     auto game = startup::runStartup(app, std::move(startupOptions));

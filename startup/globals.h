@@ -66,6 +66,8 @@ struct Globals {
     int OtherCar = 2;
     // Start side 1 or 2 of the downloaded race's car. Default 1.
     int SideID = 1;
+    // Race id of the race chosen in a race list, for the race download. Default empty.
+    std::string DownloadRace;
 
     // Entry p-1: the team at place p of the last session classification. Start-up fills it
     // with 1..8.

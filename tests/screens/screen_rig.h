@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,7 +48,13 @@ class ScreenRig {
         return {"signup", "multi", "startchamp", "skipevent", "downloadhd", "game"};
     }
 
-    explicit ScreenRig(std::vector<std::string> standIns = defaultStandIns()) {
+    explicit ScreenRig(std::vector<std::string> standIns = defaultStandIns())
+        : ScreenRig(std::move(standIns), "", {}) {}
+    // `settingsIni`: settings.ini as the player would edit it (the server addresses);
+    // `registerMore`: scenes of other layers (the online screens), registered before the
+    // stand-ins.
+    ScreenRig(std::vector<std::string> standIns, const std::string& settingsIni,
+              const std::function<void(startup::GameState&)>& registerMore) {
         for (const char* folder : {"images", "audio", "tracks"}) {
             std::error_code ec;
             std::filesystem::create_directory_symlink(
@@ -60,10 +67,12 @@ class ScreenRig {
             std::filesystem::create_symlink(std::filesystem::path(DROVIK_RESOURCE_DIR) / file,
                                             startup_.resources() / file, ec);
         }
+        if (!settingsIni.empty()) startup_.writeSettings(settingsIni);
         startup_.registerMenu = false;
         startup_.launch();
         race::registerRaceScenes(game());
         screens::registerScreens(game());
+        if (registerMore) registerMore(game());
         for (const std::string& name : standIns)
             app().scenes().registerScene(
                 name, [this, name] { return std::make_unique<Placeholder>(builds_[name]); });
