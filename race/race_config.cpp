@@ -314,4 +314,71 @@ RaceConfig onlineRaceConfig(const engine::Box& scores, const startup::Globals& g
     return config;
 }
 
+namespace {
+
+// A recorder global out of its range: the start screen sets every one, so this is a scene opened
+// some other way; the fallback keeps the race buildable.
+int recorderGlobal(const std::optional<int>& value, const char* name, int lo, int hi,
+                   int fallback) {
+    if (value && *value >= lo && *value <= hi) return *value;
+    engine::console("gamewrite: " + std::string(name) + " holds " +
+                    (value ? std::to_string(*value) : std::string("nothing")) + ", not " +
+                    std::to_string(lo) + ".." + std::to_string(hi) + "; using " +
+                    std::to_string(fallback));
+    return fallback;
+}
+
+}  // namespace
+
+RaceConfig recorderRaceConfig(const engine::Box& scores, const startup::Globals& globals) {
+    RaceConfig config;
+    config.variant = RaceVariant::Recorder;
+    config.sceneName = "gamewrite";
+    config.soundOn = readFlag(scores, "SoundOn", true);
+    config.vibeOn = readFlag(scores, "VibeOn", true);
+    config.hd = readFlag(scores, "HD", false);
+    config.buttonLayout = readRange(scores, "ButConfig", 1, kLayoutCount, 2, "the default 2");
+    config.cameraMode = readRange(scores, "Camera", 1, kCameraModes, 1, "the default 1");
+
+    config.track = recorderGlobal(globals.TrackID, "TrackID", 1, kTrackCount, 1);
+    config.team = recorderGlobal(globals.CarID, "CarID", 1, kRecorderKartCount, 1);
+    config.kartId = config.team;
+    config.raining = globals.IsRaining.value_or(false);
+
+    // The solo rules of qualifying, but ten laps.
+    config.session = kQualifying;
+    config.laps = kRecorderLaps;
+    config.opponentsRace = false;
+    config.ghostMode = true;
+    config.sessionLabel = "Qualifying";
+    config.backgroundEngines = false;
+
+    // The player's slot is placed as a race-day slot; the hidden cars keep slots 2 to 8.
+    config.gridSlot = recorderGlobal(globals.StartFrom, "StartFrom", 1, kCarCount, 1);
+    config.start = gridSpot(config.gridSlot);
+    config.gridOrdinal = ordinal(config.gridSlot);
+    config.qualifiedSlot = config.gridSlot;
+    for (int c = 2; c <= kCarCount; ++c) {
+        OpponentConfig opponent;
+        opponent.carNumber = c;
+        const auto& kart = globals.OpKart[static_cast<std::size_t>(c)];
+        opponent.kartId = kart && *kart >= 1 && *kart <= kTeamCount ? *kart : c;
+        opponent.gridSlot = c;
+        opponent.start = gridSpot(c);
+        // No loader runs first: the hidden cars replay whatever the lists hold.
+        opponent.replay = globals.OpGames[static_cast<std::size_t>(c)];
+        config.opponents.push_back(std::move(opponent));
+    }
+
+    config.recording = true;
+    config.handsOnWriteFile = true;
+    config.endGameTarget = "uploadwrite";
+    config.endGameViaAdBreak = false;
+    // A recording is not a session: the result screen would classify it and store records.
+    config.endActionTarget = "menu";
+    config.endActionViaAdBreak = false;
+    config.endOfRaceDelayMs = 1000;
+    return config;
+}
+
 }  // namespace race

@@ -104,6 +104,9 @@ struct RaceConfig {
     // `FinalPosition1`..`FinalPosition8`, and the end sound is the online one.
     bool onlineResult = false;
     bool endActionViaAdBreak = true;
+    // endGame sets `WriteFile` to whether "data.txt" holds the whole drive (the online race
+    // always; the path recorder too).
+    bool handsOnWriteFile = false;
     bool symmetricZoom = false;  // camera mode 1 zooms in alike for both sides
     bool shakeCamera = false;    // the contact shake moves the camera group (no shake group)
     bool carSheetOnly = false;   // the drawn car uses the car sheet at the kart scale, nothing else
@@ -134,6 +137,16 @@ RaceConfig championshipRaceConfig(const engine::Box& scores, const startup::Glob
 // recorded, and leaves to `upload` directly. "MultiKart", "NumLapsMulti", always dry; the end
 // button leaves for `multi`.
 RaceConfig onlineRaceConfig(const engine::Box& scores, const startup::Globals& globals);
+
+// The path recorder's race `gamewrite`: a qualifying session (alone, the other cars hidden on
+// slots 2 to 8) of ten laps from grid slot `StartFrom`, placed as on race day, on track
+// `TrackID` with kart `CarID` and rain from the global `IsRaining` (not the store key), always
+// recorded. endGame opens `uploadwrite` directly with `WriteFile`; the end button opens `menu`.
+RaceConfig recorderRaceConfig(const engine::Box& scores, const startup::Globals& globals);
+
+// The recorder's karts 1..12 (kart 13 is never drawn); laps always 10.
+inline constexpr int kRecorderKartCount = 12;
+inline constexpr int kRecorderLaps = 10;
 
 // Online "Session" values.
 inline constexpr int kOnlineRaceSession = 3;

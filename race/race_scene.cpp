@@ -289,7 +289,7 @@ std::shared_ptr<engine::Group> RaceScene::create(engine::SceneContext& context) 
     };
     endHooks.stopAudio = [this] { sounds_->stopAll(); };
     endHooks.cleanUp = [this] { cleanUp(); };
-    if (config.onlineResult)
+    if (config.onlineResult || config.handsOnWriteFile)
         endHooks.afterCleanUp = [this] { game_.globals.WriteFile = recordingWritten(); };
     endHooks.leave = [this](const std::string& target, bool viaAdBreak) {
         leave(target, viaAdBreak);

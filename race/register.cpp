@@ -7,6 +7,7 @@
 #include "engine/core/console.h"
 #include "race/loaders.h"
 #include "race/race_config.h"
+#include "race/recorder.h"
 
 namespace race {
 
@@ -38,6 +39,16 @@ void registerRaceScenes(startup::GameState& game, RaceRegistration registration)
             },
             options);
     });
+    game.app().scenes().registerScene(kRecorderRaceScene, [&game, options] {
+        return std::make_unique<RaceScene>(
+            game,
+            [](startup::GameState& state) {
+                return recorderRaceConfig(state.scores(), state.globals);
+            },
+            options);
+    });
+    game.app().scenes().registerScene(kRecorderStartScene,
+                                      [&game] { return std::make_unique<RecorderStart>(game); });
     registerRaceLoaders(game);
 }
 
@@ -65,6 +76,12 @@ RaceEntryOptions takeRaceOptions(std::vector<std::string>& args) {
         if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
+        }
+        if (name == "--recorder") {
+            // A switch: it takes no value.
+            if (value) fail("--recorder takes no value");
+            options.recorder = true;
+            continue;
         }
         const bool ours =
             name == "--race" || name == "--session" || name == "--kart" || name == "--trace";
@@ -96,6 +113,8 @@ RaceEntryOptions takeRaceOptions(std::vector<std::string>& args) {
     }
     if ((options.session || options.kart) && !options.track && options.ok())
         fail("--session and --kart go with --race");
+    if (options.recorder && (options.track || options.session || options.kart) && options.ok())
+        fail("--recorder goes without --race, --session and --kart");
     args = std::move(rest);
     return options;
 }
@@ -106,6 +125,7 @@ std::string raceUsageText() {
            "  --session S         with --race: \"Session\" S (1 race day, 2 qualifying,\n"
            "                      3 practice, 4 free practice)\n"
            "  --kart K            with --race: drive team K (1..13)\n"
+           "  --recorder          open the path recorder's start screen (write)\n"
            "  --trace FILE        one line per race frame from GO: frame, run, x, y, travel\n"
            "                      and drawn heading, speed, steer input, on-track count\n";
 }
@@ -176,6 +196,13 @@ void ensureRaceDayGrid(startup::GameState& game) {
 }  // namespace
 
 void openRaceEntry(startup::GameState& game, const RaceEntryOptions& options) {
+    engine::SceneOptions noTransition;
+    noTransition.effect = engine::SceneEffect::None;
+    if (options.recorder) {
+        // No screen of the game leads to the recorder; this is its only door.
+        game.app().scenes().gotoScene(kRecorderStartScene, noTransition);
+        return;
+    }
     if (!options.track) return;
     engine::Box& scores = game.scores();
     scores.store("CurrentTrack", *options.track);
@@ -183,8 +210,6 @@ void openRaceEntry(startup::GameState& game, const RaceEntryOptions& options) {
     if (options.kart) scores.store("CurrentKart", *options.kart);
     if (scores.retrieve("Session") == engine::Value(kRaceDay)) ensureRaceDayGrid(game);
     scores.save();
-    engine::SceneOptions noTransition;
-    noTransition.effect = engine::SceneEffect::None;
     game.app().scenes().gotoScene(kLoadRaceScene, noTransition);
 }
 

@@ -8,7 +8,8 @@
 // and opens the loader `loadrace` once start-up is done, as the weekend hub does; the loader
 // opens `game`. On race day it first makes sure the stored qualifying names the field, so every
 // opponent gets its racing line. It serves tests and anyone checking the driving; the game's own
-// way into a race is the menus. `--trace FILE` writes the race update's trace.
+// way into a race is the menus. `--trace FILE` writes the race update's trace. `--recorder`
+// opens the path recorder's start screen `write` instead, which no screen of the game leads to.
 #pragma once
 
 #include <memory>
@@ -31,8 +32,8 @@ struct RaceRegistration {
 };
 
 // `game`, the weekend race (and free practice), `gamex`, the championship race, `game2`, the online
-// race, and the loaders `loadrace`, `loadracex` and `loadrace2` (race/loaders.h). The championship,
-// online and recorder races join here with their own config factories.
+// race, the path recorder's `write` and `gamewrite` (race/recorder.h), and the loaders `loadrace`,
+// `loadracex` and `loadrace2` (race/loaders.h).
 void registerRaceScenes(startup::GameState& game, RaceRegistration registration = {});
 
 // The race options of the command line.
@@ -41,23 +42,26 @@ struct RaceEntryOptions {
     std::optional<int> session;  // --session S, 1..4
     std::optional<int> kart;     // --kart K, 1..13
     std::string tracePath;       // --trace FILE; empty = none
+    bool recorder = false;       // --recorder: the path recorder's start screen `write`
     std::string error;           // why the arguments were refused; empty = fine
 
     bool ok() const { return error.empty(); }
 };
 
 // Takes the race options (`--race T`, `--session S`, `--kart K`, `--trace FILE`, each also as
-// `--name=value`) out of `args`, leaving the rest for the engine's parser.
+// `--name=value`, and the switch `--recorder`) out of `args`, leaving the rest for the engine's
+// parser.
 RaceEntryOptions takeRaceOptions(std::vector<std::string>& args);
 
 // The lines of the usage text for the options above.
 std::string raceUsageText();
 
-// After start-up: with a track given, stores the keys and opens `loadrace` without a
-// transition. On race day ("Session" 1), when "Car1Qualify" .. "Car8Qualify" do not name each
-// kart of the field (`OpKart1` = "CurrentKart", `OpKart2` .. `OpKart8`) exactly once, it stores a
-// grid in car order (the player on slot 1, "MyPosition" 1) with a console line; an opponent of
-// the player's own team is first given a team outside the field.
+// After start-up: with `--recorder`, opens `write` without a transition. With a track given, stores
+// the keys and opens `loadrace` without a transition. On race day ("Session" 1), when "Car1Qualify"
+// .. "Car8Qualify" do not name each kart of the field (`OpKart1` = "CurrentKart", `OpKart2` ..
+// `OpKart8`) exactly once, it stores a grid in car order (the player on slot 1, "MyPosition" 1)
+// with a console line; an opponent of the player's own team is first given a team outside the
+// field.
 void openRaceEntry(startup::GameState& game, const RaceEntryOptions& options);
 
 }  // namespace race

@@ -28,6 +28,11 @@ struct Globals {
 
     // Track 1..10 of the path recorder. Default 1.
     int TrackID = 1;
+    // The path recorder's grid slot 1..8, kart 1..12 (drawn to suit the slot) and weather, set
+    // by its start screen. No value until then. `IsRaining` is not the store key of that name.
+    std::optional<int> StartFrom;
+    std::optional<int> CarID;
+    std::optional<bool> IsRaining;
 
     // Replay list of the single opponent of an online race. Default empty.
     ReplayList OpGame;
