@@ -27,7 +27,7 @@ class Online : public ::testing::Test {
         server_ = std::make_unique<server::ReferenceServer>(options);
         EXPECT_TRUE(server_->start("127.0.0.1", 0));
         rig = std::make_unique<screens::test::ScreenRig>(
-            std::vector<std::string>{"raceover2", "upload", "selecttrack2"},
+            std::vector<std::string>{},
             "[game_server]\nhost = 127.0.0.1\nport = " + std::to_string(server_->port()) + "\n",
             [](startup::GameState& game) { online::registerOnlineScreens(game); });
         driver.watch(*rig);
@@ -152,7 +152,49 @@ TEST_F(Online, SignUpRenameListDownloadAndRaceADownloadedDrive) {
     EXPECT_GT(rig->globals().OpGame.size(), 4000u);
     ASSERT_TRUE(until("raceover2")) << "the result scene is asked for after the finish";
     EXPECT_TRUE(rig->globals().FinalPosition == 1 || rig->globals().FinalPosition == 2);
-    EXPECT_EQ(rig->builds("raceover2"), 1);
+}
+
+TEST_F(Online, ACreatedRaceIsUploadedPaysItsBonusAndIsListed) {
+    std::optional<online::Account> account;
+    client->signUp(rig->game().owner(), 0, [&](std::optional<online::Account> a) { account = a; });
+    ASSERT_TRUE(answered([&] { return account.has_value(); }));
+    ASSERT_TRUE(account);
+    rig->scores().store("UserID", static_cast<double>(account->userId));
+    rig->scores().store("UserName", account->userName);
+    rig->scores().store("Coins", 1000);
+    rig->scores().store("CurrentTrack", 1);
+    rig->scores().store("NumLapsMulti", 5);
+    rig->scores().store("MultiKart", 4);
+    rig->scores().save();
+
+    // The hub's create row, the online track choice, the loader, the race alone.
+    rig->open("multi");
+    rig->settle();
+    tapControl("create");
+    ASSERT_TRUE(until("selecttrack2"));
+    EXPECT_EQ(rig->scores().retrieve("Session"), Value(4));
+    tapControl("start");
+    ASSERT_TRUE(until("loadrace2"));
+    EXPECT_TRUE(rig->globals().WriteFile);
+    ASSERT_TRUE(until("game2"));
+    // The finish leads straight to the upload, which pays its bonus and stores the online time.
+    ASSERT_TRUE(until("upload"));
+    ASSERT_TRUE(answered([&] { return rig->current() == "uploadcomplete"; }));
+    EXPECT_TRUE(rig->globals().WriteFile);
+    const int raceTime = rig->globals().FinalTime;
+    EXPECT_LE(raceTime, 9000);
+    EXPECT_EQ(rig->startup().scoresOnDisk()["Coins"], Value(1500)) << "stored before the count";
+    EXPECT_EQ(rig->scores().retrieve("OnlineTimesA1"), Value(raceTime));
+
+    // The server lists it under track 1, five laps, with the player's kart and name.
+    std::optional<std::optional<online::RaceList>> list;
+    client->racesByTrack(rig->game().owner(), 1, 5, 1,
+                         [&](std::optional<online::RaceList> l) { list = l; });
+    ASSERT_TRUE(answered([&] { return list.has_value(); }));
+    ASSERT_TRUE(*list);
+    ASSERT_EQ((*list)->records.size(), 1u);
+    EXPECT_EQ((*list)->records[0].kart, 4);
+    EXPECT_EQ((*list)->records[0].userName, account->userName);
 }
 
 TEST_F(Online, TheListOfAUserPagesByFive) {
