@@ -135,7 +135,8 @@ void Hud::buildMinimap(engine::Group& sceneGroup) {
         dots_[slotOf(c)] = dot;
     }
     // Above the opponents' dots.
-    const ScreenPoint at = minimapDotStart(raceDay_ ? config_.qualifiedSlot : 1);
+    // Race day: the slot the player qualified in; alone, the slot the car starts from.
+    const ScreenPoint at = minimapDotStart(config_.qualifiedSlot);
     auto dot = stage.newImage(sceneGroup, std::string(assets::race::kPlayerDot), at.x, at.y,
                               hud::kDotSide, hud::kDotSide);
     dot->name = "playerDot";

@@ -378,6 +378,8 @@ RaceConfig recorderRaceConfig(const engine::Box& scores, const startup::Globals&
     config.endActionTarget = "menu";
     config.endActionViaAdBreak = false;
     config.endOfRaceDelayMs = 1000;
+    // Only the recorder draws the downloaded HD tiles.
+    config.hdTiles = config.hd;
     return config;
 }
 

@@ -63,7 +63,8 @@ struct RaceConfig {
     bool vibeOn = true;
     int cameraMode = 1;    // 1 dynamic, 2 fixed 1.0, 3 fixed 0.75
     int buttonLayout = 2;  // `ControlLayout` 1..6
-    bool hd = false;       // "HD", for HDPackCheck only
+    bool hd = false;       // "HD", for HDPackCheck
+    bool hdTiles = false;  // draw the HD pack's tiles from the documents directory (recorder)
 
     // --- The player's car ---
     int kartId = 1;           // team 1..13 (or the car variant's car): sheet and `KartTuning` row
@@ -72,8 +73,9 @@ struct RaceConfig {
     int gridSlot = 1;         // 1..8
     WorldPoint start;         // world position of the player's slot
     std::string gridOrdinal = "1st";  // ordinal of the grid slot, for the position text
-    // Race day: the slot whose "Car<p>Qualify" holds the player's team, where the player's
-    // minimap dot starts; the grid slot when no key holds it. 1 in the solo sessions.
+    // Where the player's minimap dot starts. Race day: the slot whose "Car<p>Qualify" holds the
+    // player's team (the grid slot when no key holds it); alone: the slot the car starts from
+    // (1 in the weekend's solo sessions, the recorder's slot, the online start side).
     int qualifiedSlot = 1;
 
     // --- Opponents: cars 2..8 in car-number order ---

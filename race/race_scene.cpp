@@ -164,7 +164,9 @@ std::shared_ptr<engine::Group> RaceScene::create(engine::SceneContext& context) 
     // 9 to 11. The physics world before any body; the HD keys; tiles and grass.
     app.physics().start();
     hdPackCheck();
-    world_->buildBackground();
+    world_->buildBackground(config.hdTiles && game_.scores().retrieve("HD") == engine::Value(true)
+                                ? app.files().dir(engine::Dir::Documents)
+                                : std::filesystem::path());
 
     // 12 to 14. The groups are nested before the track data is turned into bodies; neither step
     // sees the other.

@@ -1,5 +1,7 @@
 #include "race/race_world.h"
 
+#include <cstdio>
+
 #include "engine/core/console.h"
 #include "engine/device/random.h"
 #include "engine/display/stage.h"
@@ -130,13 +132,22 @@ void RaceWorld::buildPools(engine::Random& random) {
         skidMarkPool.push_back(mark(std::string(assets::race::kSkidMark), "skidmark"));
 }
 
-void RaceWorld::buildBackground() {
+void RaceWorld::buildBackground(const std::filesystem::path& hdTilesDir) {
     const int track = config_.track;
     for (int n = 1; n <= kTiles; ++n) {
         const int row = (n - 1) / 4, column = (n - 1) % 4;
         auto& tile = tiles[static_cast<std::size_t>(n - 1)];
-        tile = stage_.newImage(*tileLayer, assets::trackTile(track, n), 200 + 500.0 * column,
-                               250 + 500.0 * row, world::kTileSide, world::kTileSide);
+        const double x = 200 + 500.0 * column, y = 250 + 500.0 * row;
+        char name[32];
+        std::snprintf(name, sizeof name, "trax%d_%02d.jpg", track, n);
+        std::error_code ec;
+        const std::filesystem::path hd = hdTilesDir.empty() ? hdTilesDir : hdTilesDir / name;
+        if (!hd.empty() && std::filesystem::is_regular_file(hd, ec))
+            tile = stage_.newImageFromFile(*tileLayer, hd.string(), x, y, world::kTileSide,
+                                           world::kTileSide);
+        else
+            tile = stage_.newImage(*tileLayer, assets::trackTile(track, n), x, y, world::kTileSide,
+                                   world::kTileSide);
         tile->name = "tile";
     }
     auto add = [&](const std::string& path, double x, double y, double w, double h,

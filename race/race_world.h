@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,7 +91,9 @@ class RaceWorld {
     // from `random`), the eighty skid marks; all at alpha 0.
     void buildPools(engine::Random& random);
     // Step 11: the sixteen tiles, the grass border, every grass image sent behind the tiles.
-    void buildBackground();
+    // With `hdTilesDir` set, a tile "trax<T>_<PP>.jpg" found there is drawn in place of the
+    // built-in one.
+    void buildBackground(const std::filesystem::path& hdTilesDir = {});
     // Step 13.
     void nestGroups();
     // Steps 12 and 14: the track data's outlines (bridge module first, as the track data is

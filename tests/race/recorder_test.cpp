@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "race/pause_menu.h"
 #include "race/race_config.h"
+#include "startup/assets.h"
 #include "tests/race/race_rig.h"
 #include "tracks/track_facts.h"
 
@@ -322,6 +325,30 @@ TEST(RecorderEntry, OnlyTheCommandLineSwitchOpensTheStartScreen) {
     openRaceEntry(rig.game(), options);
     rig.runFrames(1);
     EXPECT_EQ(rig.app().scenes().currentName(), kRecorderStartScene);
+}
+
+}  // namespace
+}  // namespace race::test
+
+namespace race::test {
+namespace {
+
+// Only the recorder draws the HD pack's tiles, and only those that lie in the documents.
+TEST_F(RecorderRace, WithTheHdPackTheRecorderDrawsTheDownloadedTilesItFinds) {
+    for (int piece : {1, 2}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "trax3_%02d.jpg", piece);
+        std::filesystem::copy_file(std::filesystem::path(DROVIK_RESOURCE_DIR) / "hd" / name,
+                                   rig.documents() / name);
+    }
+    std::filesystem::copy_file(std::filesystem::path(DROVIK_RESOURCE_DIR) / "hd" / "trax1_01.jpg",
+                               rig.documents() / "trax1_01.jpg");
+    rig.scores().store("HD", true);
+    RaceScene& race = open();
+    const auto& tiles = race.world().tiles;
+    EXPECT_EQ(tiles[0]->path, (rig.documents() / "trax3_01.jpg").string());
+    EXPECT_EQ(tiles[1]->path, (rig.documents() / "trax3_02.jpg").string());
+    EXPECT_EQ(tiles[2]->path, assets::trackTile(3, 3)) << "a tile not downloaded stays built in";
 }
 
 }  // namespace
