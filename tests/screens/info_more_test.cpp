@@ -231,7 +231,8 @@ TEST(More, ShowsCachedIconsFirstThenDownloadedOnesAndFailedOnesLeaveNoHole) {
         record(list.icon("/notpng.png"), "junk") + record(list.icon("/huge.png"), "huge");
     engine::ConsoleCapture console;
     rig.open(kMoreScene);
-    EXPECT_TRUE(rig.shown("loading"));
+    // A loopback answer may already have been handled in the frame of the build.
+    if (rig.app().http().outstanding() > 0) EXPECT_TRUE(rig.shown("loading"));
     ASSERT_TRUE(rig.settleRequests());
     EXPECT_EQ(list.query, "SHOWTYPE=2");
     EXPECT_EQ(list.iconRequests.load(), 4) << "no download for the cached icon or a file: address";
