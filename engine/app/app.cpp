@@ -65,6 +65,19 @@ class BlankScene : public Scene {
 
 }  // namespace
 
+void selectHeadlessVideo() {
+    // No display and no GPU: SDL draws into memory. The dummy driver loads no GPU library and
+    // starts no driver threads; the environment may still ask for offscreen. Any driver that
+    // needs a display is overridden.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool headlessDriver =
+        asked && (std::string_view(asked) == "dummy" || std::string_view(asked) == "offscreen");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, headlessDriver ? asked : "dummy",
+                            SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+}
+
 App::App(AppOptions options, std::span<const SettingDefault> settingsTable)
     : options_(std::move(options)),
       files_(options_.dataDir, checkedResourceDir(options_.resourceDir)),
@@ -127,12 +140,14 @@ void App::runFrames(FrameNumber count) {
 struct App::Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    SDL_Surface* canvas = nullptr;  // what a headless run draws into
     std::unique_ptr<Renderer> stageRenderer;
     bool videoStarted = false;
 
     ~Window() {
         stageRenderer.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
+        if (canvas) SDL_FreeSurface(canvas);
         if (window) SDL_DestroyWindow(window);
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
@@ -140,17 +155,7 @@ struct App::Window {
 
 int App::run() {
     auto window = std::make_unique<Window>();
-    if (options_.headless) {
-        // No display and no GPU: SDL draws into memory. The environment may pick the dummy
-        // driver instead (the tests do: it loads no GPU libraries at all); any driver that needs
-        // a display is overridden.
-        const char* asked = std::getenv("SDL_VIDEODRIVER");
-        bool headlessDriver =
-            asked && (std::string_view(asked) == "dummy" || std::string_view(asked) == "offscreen");
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, headlessDriver ? asked : "offscreen",
-                                SDL_HINT_OVERRIDE);
-        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
-    }
+    if (options_.headless) selectHeadlessVideo();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         console(std::string("app: video could not start: ") + SDL_GetError());
         return 1;
@@ -164,11 +169,22 @@ int App::run() {
         console(std::string("app: the window could not open: ") + SDL_GetError());
         return 1;
     }
-    if (!options_.headless)
+    if (options_.headless) {
+        // No one sees a headless frame: the software renderer draws into a surface of our own,
+        // so the window's framebuffer (which some drivers back with a GL texture) is never made.
+        window->canvas = SDL_CreateRGBSurfaceWithFormat(
+            0, options_.windowWidth, options_.windowHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!window->canvas) {
+            console(std::string("app: no surface to draw into: ") + SDL_GetError());
+            return 1;
+        }
+        window->renderer = SDL_CreateSoftwareRenderer(window->canvas);
+    } else {
         window->renderer = SDL_CreateRenderer(window->window, -1,
                                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!window->renderer)
-        window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
+        if (!window->renderer)
+            window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!window->renderer) {
         console(std::string("app: no renderer: ") + SDL_GetError());
         return 1;

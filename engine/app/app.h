@@ -35,6 +35,10 @@
 
 namespace engine {
 
+// Sets the hints of a headless run before SDL video starts: the dummy video driver (or offscreen
+// when the environment asks for it), the software renderer, no GL-backed window framebuffer.
+void selectHeadlessVideo();
+
 class App {
   public:
     // Name of the empty scene the app registers: a black content area.

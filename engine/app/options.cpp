@@ -54,7 +54,7 @@ std::string usageText() {
            "  --data-dir DIR      documents directory (default $XDG_DATA_HOME/drovik-racing,\n"
            "                      else ~/.local/share/drovik-racing)\n"
            "  --window WxH        window size (default 960x640)\n"
-           "  --headless          offscreen video, software renderer, no audio device\n"
+           "  --headless          no window: software drawing in memory, no audio device\n"
            "  --frames N          quit cleanly after N frames\n"
            "  --screenshot FILE   with --frames: save the 480x320 content area as PNG at the end\n"
            "  --seed S            seed the random generator instead of the clock\n"

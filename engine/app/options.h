@@ -14,7 +14,7 @@ struct AppOptions {
     std::filesystem::path dataDir;  // documents directory; default defaultDocumentsDir()
     int windowWidth = 960;          // window size in screen units
     int windowHeight = 640;
-    bool headless = false;                 // offscreen video, software renderer, no audio device
+    bool headless = false;                 // no window: software drawing in memory, no audio device
     std::optional<std::int64_t> frames;    // quit cleanly after this many frames; none = run on
     std::filesystem::path screenshotPath;  // with frames: the content area as PNG at the end
     std::optional<std::uint64_t> seed;     // seed of the random generator; none = the clock

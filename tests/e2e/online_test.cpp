@@ -148,7 +148,8 @@ TEST_F(Online, SignUpRenameListDownloadAndRaceADownloadedDrive) {
     EXPECT_EQ(rig->globals().SideID, 1);
     EXPECT_FALSE(rig->globals().DownloadRace.empty());
     ASSERT_TRUE(until("download"));
-    ASSERT_TRUE(until("game2"));
+    // The download is an answer of the server thread: wait for it in time, not in frames.
+    ASSERT_TRUE(answered([&] { return rig->current() == "game2"; }));
     EXPECT_GT(rig->globals().OpGame.size(), 4000u);
     ASSERT_TRUE(until("raceover2")) << "the result scene is asked for after the finish";
     EXPECT_TRUE(rig->globals().FinalPosition == 1 || rig->globals().FinalPosition == 2);

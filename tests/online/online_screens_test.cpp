@@ -387,7 +387,9 @@ TEST_F(OnlineScreens, ListByTrackFillsRowsAndPages) {
     });
     rig.open("downloadrace");
     // A loopback answer may already have been handled in the frame of the build.
-    if (app().http().outstanding() > 0) EXPECT_TRUE(ui().activityIndicatorShown());
+    if (app().http().outstanding() > 0) {
+        EXPECT_TRUE(ui().activityIndicatorShown());
+    }
     answered();
     EXPECT_EQ(server.lastBody("getraces.php"), "CurrentTrack=4&NumLaps=5&Page=1");
     EXPECT_TRUE(shown("title4"));

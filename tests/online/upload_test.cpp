@@ -147,7 +147,9 @@ TEST_F(UploadFlow, ARaceAtTheLimitIsListedItsTimeStoredAndTheBonusPaidBeforeItCo
 
     rig->open("upload");
     // A loopback answer may already have been handled in the frame of the build.
-    if (rig->app().http().outstanding() > 0) EXPECT_TRUE(rig->find("uploading"));
+    if (rig->app().http().outstanding() > 0) {
+        EXPECT_TRUE(rig->find("uploading"));
+    }
     rig->backKey();  // does nothing while the upload runs
     ASSERT_TRUE(reaches("uploadcomplete"));
     EXPECT_EQ(rig->builds("signup"), 0);

@@ -232,7 +232,9 @@ TEST(More, ShowsCachedIconsFirstThenDownloadedOnesAndFailedOnesLeaveNoHole) {
     engine::ConsoleCapture console;
     rig.open(kMoreScene);
     // A loopback answer may already have been handled in the frame of the build.
-    if (rig.app().http().outstanding() > 0) EXPECT_TRUE(rig.shown("loading"));
+    if (rig.app().http().outstanding() > 0) {
+        EXPECT_TRUE(rig.shown("loading"));
+    }
     ASSERT_TRUE(rig.settleRequests());
     EXPECT_EQ(list.query, "SHOWTYPE=2");
     EXPECT_EQ(list.iconRequests.load(), 4) << "no download for the cached icon or a file: address";

@@ -1,0 +1,160 @@
+// One drawn race frame on the headless software path: race day on track 1 with seven replayed
+// opponents, dry and in rain, at 480x320 and 960x640. Each iteration is one frame of the real
+// scene (update, draw, present), drawn the way a headless run of the app draws. Counters: the
+// resident memory after 600 drawn frames, and the time from building the app to the first frame
+// on screen. The race is opened again every 900 frames, untimed, so a long run stays in a race.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/app/app.h"
+#include "engine/display/renderer.h"
+#include "race/loaders.h"
+#include "race/register.h"
+#include "startup/settings_table.h"
+#include "startup/startup.h"
+
+namespace {
+
+constexpr engine::FrameNumber kLoaderFrames = 400;  // the loading screen, then `game` opens
+constexpr int kFramesForRss = 600;
+constexpr int kFramesPerRace = 900;
+
+double residentMegabytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
+}
+
+// The window of a headless run, opened as App::run opens it.
+struct HeadlessCanvas {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    SDL_Surface* canvas = nullptr;
+    std::unique_ptr<engine::Renderer> renderer;
+
+    bool open(const engine::AppOptions& options) {
+        engine::selectHeadlessVideo();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+        window = SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.windowWidth, options.windowHeight, SDL_WINDOW_HIDDEN);
+        if (!window) return false;
+        canvas = SDL_CreateRGBSurfaceWithFormat(0, options.windowWidth, options.windowHeight, 32,
+                                                SDL_PIXELFORMAT_ARGB8888);
+        if (!canvas) return false;
+        sdl = SDL_CreateSoftwareRenderer(canvas);
+        if (!sdl) return false;
+        renderer = std::make_unique<engine::Renderer>(sdl);
+        return true;
+    }
+    void draw(engine::Stage& stage) {
+        renderer->render(stage);
+        SDL_RenderPresent(sdl);
+    }
+    void close() {
+        renderer.reset();
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (canvas) SDL_FreeSurface(canvas);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+};
+
+struct RaceFrame {
+    std::filesystem::path dir;
+    std::unique_ptr<engine::App> app;
+    std::unique_ptr<startup::GameState> game;
+    HeadlessCanvas canvas;
+    bool raining;
+
+    RaceFrame(int width, int height, bool rain) : raining(rain) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "drovik-frame-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        dir = pattern;
+        engine::AppOptions options;
+        options.dataDir = dir;
+        options.resourceDir = DROVIK_RESOURCE_DIR;
+        options.headless = true;
+        options.seed = 1;
+        options.windowWidth = width;
+        options.windowHeight = height;
+        app = std::make_unique<engine::App>(options, startup::settingsDefaults());
+        if (!canvas.open(options)) throw std::runtime_error("no headless canvas");
+        startup::StartupOptions startupOptions;
+        startupOptions.registerScenes = [](startup::GameState& state) {
+            race::registerRaceScenes(state);
+        };
+        game = startup::runStartup(*app, std::move(startupOptions));
+        app->loop().hooks.render = [this] { canvas.draw(app->stage()); };
+    }
+    ~RaceFrame() {
+        app->loop().hooks.render = nullptr;
+        game.reset();
+        app.reset();
+        canvas.close();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    void openRace() {
+        engine::Box& scores = game->scores();
+        scores.store("CurrentTrack", 1);
+        scores.store("Session", 1);
+        scores.store("IsRaining", raining);
+        scores.store("GhostMode", false);
+        scores.store("MyPosition", 1);
+        for (int p = 1; p <= 8; ++p) scores.store("Car" + std::to_string(p) + "Qualify", p);
+        for (int k = 2; k <= 8; ++k) game->globals.OpKart[static_cast<std::size_t>(k)] = k;
+        app->scenes().gotoScene(race::kLoadRaceScene, {engine::SceneEffect::None, 0});
+        app->runFrames(kLoaderFrames);
+        if (app->scenes().currentName() != race::kWeekendRaceScene)
+            throw std::runtime_error("the race did not open: " + app->scenes().currentName());
+    }
+};
+
+void BM_RaceFrame(benchmark::State& state) {
+    int width = static_cast<int>(state.range(0));
+    int height = static_cast<int>(state.range(1));
+    bool rain = state.range(2) != 0;
+    auto built = std::chrono::steady_clock::now();
+    RaceFrame race(width, height, rain);
+    race.app->runFrames(1);
+    double startupMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - built).count();
+    race.openRace();
+    race.app->runFrames(kFramesForRss);
+    state.counters["rss_MB"] = residentMegabytes();
+    state.counters["startup_ms"] = startupMs;
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames % kFramesPerRace == 0) {
+            state.PauseTiming();
+            race.openRace();
+            state.ResumeTiming();
+        }
+        race.app->runFrames(1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RaceFrame)
+    ->ArgNames({"w", "h", "rain"})
+    ->Args({480, 320, 0})
+    ->Args({480, 320, 1})
+    ->Args({960, 640, 0})
+    ->Args({960, 640, 1})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
