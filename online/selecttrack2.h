@@ -12,6 +12,7 @@
 
 #include "engine/loop/scene_manager.h"
 #include "screens/screen_kit.h"
+#include "screens/track_pages.h"
 #include "startup/game_state.h"
 
 namespace online {
@@ -31,23 +32,18 @@ class SelectTrack2 : public engine::Scene {
   private:
     static constexpr int kTracks = 10;
 
-    void buildPage(engine::SceneContext& context, engine::Group& page, int track);
     void showOnlineTimes();
     void start(engine::SceneContext& context);
 
     startup::GameState& game_;
     std::unique_ptr<screens::ScreenFrame> frame_;
-    std::unique_ptr<screens::Pager> pager_;
-    std::unique_ptr<screens::Toggle> ghost_, laps_;
-    std::array<std::shared_ptr<engine::Text>, kTracks + 1> onlineTimes_;  // [1..10]
+    std::unique_ptr<screens::TrackPages> pages_;
     // The texts of both lap counts, worked out once when the screen is built: [track][0] 5 laps,
     // [track][1] 10 laps.
     std::array<std::array<std::string, 2>, kTracks + 1> timeTexts_;
 
     // Read when the scene is built.
     int session_ = 4;
-    int numLaps_ = 10;
-    bool ghostMode_ = true;
 };
 
 }  // namespace online

@@ -11,6 +11,7 @@
 
 #include "engine/loop/scene_manager.h"
 #include "screens/screen_kit.h"
+#include "screens/track_pages.h"
 #include "startup/game_state.h"
 
 namespace screens {
@@ -28,21 +29,16 @@ class SelectTrack : public engine::Scene {
     std::shared_ptr<engine::Group> create(engine::SceneContext& context) override;
 
   private:
-    void buildPage(engine::SceneContext& context, engine::Group& page, int track);
     void showBestTimes();
     void carryOn(engine::SceneContext& context);
 
     startup::GameState& game_;
     std::unique_ptr<ScreenFrame> frame_;
-    std::unique_ptr<Pager> pager_;
-    std::unique_ptr<Toggle> ghost_, laps_;
-    std::array<std::shared_ptr<engine::Text>, kTrackCount + 1> bestTimes_;  // [1..10]
+    std::unique_ptr<TrackPages> pages_;
 
     // Read when the scene is built.
     int session_ = 3;
     int playerTeam_ = 1;
-    int numLaps_ = 10;
-    bool ghostMode_ = false;
 };
 
 }  // namespace screens
