@@ -279,6 +279,8 @@ CoinCountUp::~CoinCountUp() {
 
 void CoinCountUp::start() {
     if (listener_ != 0 || done_) return;
+    // The setting holds while the screen is shown: read it once, not every frame.
+    soundOn_ = storedFlag(game_.scores(), "SoundOn", true);
     listener_ =
         context_.frameListeners.add(context_.owner, [this](engine::FrameNumber) { step(); });
 }
@@ -290,7 +292,7 @@ void CoinCountUp::stop() {
 
 void CoinCountUp::step() {
     if (done_) return;
-    const bool soundOn = storedFlag(game_.scores(), "SoundOn", true);
+    const bool soundOn = soundOn_;
     if (left_ > 0) {
         left_ -= kStep;
         shown_ += kStep;

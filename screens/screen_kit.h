@@ -188,6 +188,7 @@ class CoinCountUp {
     long long shown_;
     bool looping_;
     bool beeped_ = false, done_ = false;
+    bool soundOn_ = true;  // "SoundOn", read when counting starts
     std::uint64_t listener_ = 0;
 };
 
