@@ -16,7 +16,7 @@
 #include <string>
 
 #include "engine/app/app.h"
-#include "engine/display/renderer.h"
+#include "engine/display/software_canvas.h"
 #include "race/loaders.h"
 #include "race/register.h"
 #include "startup/settings_table.h"
@@ -38,35 +38,23 @@ double residentMegabytes() {
            (1024.0 * 1024.0);
 }
 
-// The window of a headless run, opened as App::run opens it.
+// The window of a headless run, opened as App::run opens it: hidden, with the software canvas.
 struct HeadlessCanvas {
     SDL_Window* window = nullptr;
-    SDL_Renderer* sdl = nullptr;
-    SDL_Surface* canvas = nullptr;
-    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<engine::SoftwareCanvas> canvas;
 
     bool open(const engine::AppOptions& options) {
         engine::selectHeadlessVideo();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
         window = SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   options.windowWidth, options.windowHeight, SDL_WINDOW_HIDDEN);
-        if (!window) return false;
-        canvas = SDL_CreateRGBSurfaceWithFormat(0, options.windowWidth, options.windowHeight, 32,
-                                                SDL_PIXELFORMAT_ARGB8888);
-        if (!canvas) return false;
-        sdl = SDL_CreateSoftwareRenderer(canvas);
-        if (!sdl) return false;
-        renderer = std::make_unique<engine::Renderer>(sdl);
-        return true;
+        canvas =
+            std::make_unique<engine::SoftwareCanvas>(options.windowWidth, options.windowHeight);
+        return window && canvas->ok();
     }
-    void draw(engine::Stage& stage) {
-        renderer->render(stage);
-        SDL_RenderPresent(sdl);
-    }
+    void draw(engine::Stage& stage) { canvas->render(stage); }
     void close() {
-        renderer.reset();
-        if (sdl) SDL_DestroyRenderer(sdl);
-        if (canvas) SDL_FreeSurface(canvas);
+        canvas.reset();
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }

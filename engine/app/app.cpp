@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -10,10 +14,26 @@
 #include "engine/core/console.h"
 #include "engine/display/letterbox.h"
 #include "engine/display/renderer.h"
+#include "engine/display/software_canvas.h"
 
 namespace engine {
 
 namespace {
+
+constexpr int kLargeBlockBytes = 256 * 1024;
+
+// Pictures are most of what the game allocates, and they come and go with scenes (and, for one
+// frame at a time, inside SDL's software renderer). glibc would raise its threshold for taking
+// large blocks from the system each time one is freed, until pixels land in the heap, where the
+// holes they leave keep the process as large as the largest scene it ever showed. A fixed
+// threshold keeps blocks of a quarter of a megabyte and up in their own mappings, given back the
+// moment they are freed.
+void keepLargeBlocksOutOfTheHeap() {
+#ifdef __GLIBC__
+    static const bool once = mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes) != 0;
+    (void)once;
+#endif
+}
 
 HttpConfig httpConfigFrom(const Settings& settings, std::span<const SettingDefault> table) {
     HttpConfig config;
@@ -79,7 +99,7 @@ void selectHeadlessVideo() {
 }
 
 App::App(AppOptions options, std::span<const SettingDefault> settingsTable)
-    : options_(std::move(options)),
+    : options_((keepLargeBlocksOutOfTheHeap(), std::move(options))),
       files_(options_.dataDir, checkedResourceDir(options_.resourceDir)),
       settings_(Settings::load(files_.dir(Dir::Documents) / kSettingsFileName, settingsTable)),
       store_(files_.dir(Dir::Documents)),
@@ -139,15 +159,23 @@ void App::runFrames(FrameNumber count) {
 // The window and what draws into it; lives for one run().
 struct App::Window {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Surface* canvas = nullptr;  // what a headless run draws into
+    std::unique_ptr<SoftwareCanvas> canvas;  // what a headless run draws into
+    SDL_Renderer* renderer = nullptr;        // the window's, when there is no canvas
     std::unique_ptr<Renderer> stageRenderer;
     bool videoStarted = false;
 
+    void render(Stage& stage) {
+        if (canvas) {
+            canvas->render(stage);
+            return;
+        }
+        stageRenderer->render(stage);
+        SDL_RenderPresent(renderer);
+    }
     ~Window() {
+        canvas.reset();
         stageRenderer.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
-        if (canvas) SDL_FreeSurface(canvas);
         if (window) SDL_DestroyWindow(window);
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
@@ -172,32 +200,26 @@ int App::run() {
     if (options_.headless) {
         // No one sees a headless frame: the software renderer draws into a surface of our own,
         // so the window's framebuffer (which some drivers back with a GL texture) is never made.
-        window->canvas = SDL_CreateRGBSurfaceWithFormat(
-            0, options_.windowWidth, options_.windowHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!window->canvas) {
-            console(std::string("app: no surface to draw into: ") + SDL_GetError());
-            return 1;
-        }
-        window->renderer = SDL_CreateSoftwareRenderer(window->canvas);
+        window->canvas =
+            std::make_unique<SoftwareCanvas>(options_.windowWidth, options_.windowHeight);
+        if (!window->canvas->ok()) return 1;
     } else {
         window->renderer = SDL_CreateRenderer(window->window, -1,
                                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!window->renderer)
             window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
+        if (!window->renderer) {
+            console(std::string("app: no renderer: ") + SDL_GetError());
+            return 1;
+        }
+        window->stageRenderer = std::make_unique<Renderer>(window->renderer);
     }
-    if (!window->renderer) {
-        console(std::string("app: no renderer: ") + SDL_GetError());
-        return 1;
-    }
-    window->stageRenderer = std::make_unique<Renderer>(window->renderer);
     window_ = std::move(window);
 
     Window& w = *window_;
     bool drawThisFrame = true;  // frames caught up after a stall are not drawn, only the last
     loop_.hooks.render = [this, &w, &drawThisFrame] {
-        if (!drawThisFrame) return;
-        w.stageRenderer->render(stage_);
-        SDL_RenderPresent(w.renderer);
+        if (drawThisFrame) w.render(stage_);
     };
     // Mouse and touch positions come in window units; the letterbox of the window's size now
     // maps them into content points.

@@ -79,6 +79,7 @@ bool ImageCache::loadFile(const std::string& absolutePath) {
     }
     forget(absolutePath);
     Entry entry = decode(absolutePath, absolutePath);
+    entry.external = true;
     entries_[absolutePath] = entry;
     return entry.surface != nullptr;
 }
@@ -88,6 +89,18 @@ void ImageCache::forget(const std::string& path) {
     if (it == entries_.end()) return;
     if (it->second.surface) SDL_FreeSurface(it->second.surface);
     entries_.erase(it);
+}
+
+void ImageCache::keepOnly(const std::unordered_set<std::string>& kept) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        const Entry& entry = it->second;
+        if (entry.surface && !entry.external && !kept.contains(it->first)) {
+            SDL_FreeSurface(entry.surface);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 }  // namespace engine

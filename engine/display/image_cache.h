@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 struct SDL_Surface;
 
@@ -29,6 +30,7 @@ class ImageCache {
     struct Entry {
         SDL_Surface* surface = nullptr;  // owned by the cache; null when the image failed
         std::uint64_t id = 0;            // new for every decode, so a reload is noticed
+        bool external = false;           // loaded by loadFile()
     };
 
     explicit ImageCache(std::string resourceDir);
@@ -51,6 +53,9 @@ class ImageCache {
     bool loadFile(const std::string& absolutePath);
     // Drops an entry; its next use decodes again.
     void forget(const std::string& path);
+    // Drops the decoded resource images whose paths are not in `kept` (what the stage still shows);
+    // a later use decodes them again. Files loaded by loadFile() and failed images stay.
+    void keepOnly(const std::unordered_set<std::string>& kept);
 
     std::size_t size() const { return entries_.size(); }
 

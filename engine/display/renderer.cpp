@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/console.h"
 #include "engine/display/image_cache.h"
+#include "engine/display/software_canvas.h"
 #include "engine/display/stage.h"
 
 namespace engine {
@@ -61,10 +63,133 @@ SDL_Vertex vertex(const Affine& m, double lx, double ly, SDL_Color color, float 
     return {{static_cast<float>(wx), static_cast<float>(wy)}, color, {u, v}};
 }
 
+bool isWhite(SDL_Color c) {
+    return c.r == 255 && c.g == 255 && c.b == 255;
+}
+
+// A copy turned about its anchor: the unturned window rectangle, the pivot inside it, the angle
+// and a vertical flip. False for a skewed transform (a rotation inside an unevenly scaled group).
+struct TurnedCopy {
+    SDL_FRect rect;
+    SDL_FPoint centre;
+    double angleDeg;
+    SDL_RendererFlip flip;
+};
+
+bool turnedCopy(const Affine& m, const Bounds& dst, TurnedCopy& out) {
+    // m = R(angle) * diag(sx, sy) with sx > 0; a negative sy is a flip.
+    const double sx = std::hypot(m.a, m.b);
+    const double angle = std::atan2(m.b, m.a);
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    const double sy = -m.c * sn + m.d * cs;
+    const double skew = m.c * cs + m.d * sn;
+    if (!(sx > 0) || std::fabs(skew) > 1e-6 * (sx + std::fabs(sy))) return false;
+    // In the unrotated frame around the pivot (the anchor point, local (0, 0)).
+    double u0 = sx * dst.xMin, u1 = sx * dst.xMax;
+    double v0 = sy * dst.yMin, v1 = sy * dst.yMax;
+    const bool flipV = sy < 0;
+    if (flipV) std::swap(v0, v1);
+    out.rect = SDL_FRect{static_cast<float>(m.e + u0), static_cast<float>(m.f + v0),
+                         static_cast<float>(u1 - u0), static_cast<float>(v1 - v0)};
+    out.centre = SDL_FPoint{static_cast<float>(-u0), static_cast<float>(-v0)};
+    out.angleDeg = angle * kRadToDeg;
+    out.flip = flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+    return true;
+}
+
+// Quarter turns as SDL's software renderer makes them: exact for angles that are whole multiples
+// of 90 degrees (as SDL tests them), else -1.
+int quarterTurns(double angleDeg) {
+    const int turns = static_cast<int>(angleDeg / 90);
+    if (turns != angleDeg / 90) return -1;
+    return ((turns % 4) + 4) % 4;
+}
+
+// Where SDL places the top left corner of a quarter-turned copy of a w x h rectangle turned about
+// `centre` (relative to the rectangle's corner): the bounds of the turned pixel centres, taken
+// with the same arithmetic, so the last bit of sin and cos falls the same way.
+std::array<int, 2> quarterTurnCorner(int w, int h, double angleDeg, SDL_FPoint centre) {
+    const double cx = centre.x, cy = centre.y;
+    const double radians = angleDeg * (kPi / 180.0);
+    const double sn = std::sin(radians), cs = std::cos(radians);
+    const double x0 = 0.5 - cx, y0 = 0.5 - cy, x1 = x0 + w - 1, y1 = y0 + h - 1;
+    double minX = 1e300, minY = 1e300;
+    for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}) {
+        minX = std::min(minX, x * cs - y * sn);
+        minY = std::min(minY, x * sn + y * cs);
+    }
+    return {static_cast<int>(std::floor(cx + minX)), static_cast<int>(std::floor(cy + minY))};
+}
+
+// `from` (w x h) flipped top to bottom if asked, then turned clockwise by quarter turns, into `to`.
+void turnPixels(const SDL_Surface& from, SDL_Surface& to, Renderer::Turn turn) {
+    const int w = from.w, h = from.h;
+    auto at = [&from](int x, int y) {
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from.pixels) +
+                                               static_cast<std::ptrdiff_t>(y) * from.pitch)[x];
+    };
+    for (int r = 0; r < to.h; ++r) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(to.pixels) +
+                                              static_cast<std::ptrdiff_t>(r) * to.pitch);
+        for (int c = 0; c < to.w; ++c) {
+            int x = c, y = r;
+            switch (turn.quarters) {
+                case 1:
+                    x = r;
+                    y = h - 1 - c;
+                    break;
+                case 2:
+                    x = w - 1 - c;
+                    y = h - 1 - r;
+                    break;
+                case 3:
+                    x = w - 1 - r;
+                    y = c;
+                    break;
+                default:
+                    break;
+            }
+            if (turn.flipV) y = h - 1 - y;
+            row[c] = at(x, y);
+        }
+    }
+}
+
+// Whether every pixel of `area` is opaque, and the bounds of its pixels that are not wholly
+// transparent (empty when none is). ARGB8888 pixels.
+void scanAlpha(const SDL_Surface& surface, const SDL_Rect& area, bool& opaque, SDL_Rect& visible) {
+    opaque = true;
+    int xMin = area.x + area.w, yMin = area.y + area.h, xMax = area.x - 1, yMax = area.y - 1;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * surface.pitch);
+        int first = -1, last = -1;
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            const Uint32 a = row[x] >> 24;
+            if (a != 255) opaque = false;
+            if (a != 0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        xMin = std::min(xMin, first);
+        xMax = std::max(xMax, last);
+        yMin = std::min(yMin, y);
+        yMax = y;
+    }
+    visible = xMax < xMin ? SDL_Rect{area.x, area.y, 0, 0}
+                          : SDL_Rect{xMin, yMin, xMax - xMin + 1, yMax - yMin + 1};
+}
+
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer, std::string fontDir)
-    : sdl_(renderer), fonts_(std::move(fontDir)) {
+Renderer::Renderer(SDL_Renderer* renderer, std::string fontDir, SoftwareCopies copies)
+    : sdl_(renderer), prepared_(false), fonts_(std::move(fontDir)) {
+    SDL_RendererInfo info{};
+    if (copies == SoftwareCopies::Prepared && SDL_GetRendererInfo(renderer, &info) == 0)
+        prepared_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     vertices_.reserve(1024);
     indices_.reserve(3072);
 }
@@ -77,6 +202,9 @@ void Renderer::clearCache() {
     for (auto& [key, t] : imageTextures_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     imageTextures_.clear();
+    for (auto& [key, t] : preparedTextures_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    preparedTextures_.clear();
     for (auto& [key, t] : textTextures_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     textTextures_.clear();
@@ -119,6 +247,20 @@ void Renderer::draw(Stage& stage, const Letterbox& box) {
             if (it->second.lastUsedFrame + kTextKeepFrames < frame_) {
                 if (it->second.texture) SDL_DestroyTexture(it->second.texture);
                 it = textTextures_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (prepared_) sweepImageTextures();
+    }
+}
+
+void Renderer::sweepImageTextures() {
+    for (auto* textures : {&imageTextures_, &preparedTextures_}) {
+        for (auto it = textures->begin(); it != textures->end();) {
+            if (it->second.lastUsedFrame + kImageKeepFrames < frame_) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = textures->erase(it);
             } else {
                 ++it;
             }
@@ -249,6 +391,7 @@ void Renderer::copyTexture(SDL_Texture* texture, const SDL_Rect& src, int textur
                            bool snapToPixels) {
     SDL_Color c = sdlColor(mod, alpha);
     if (c.a == 0 || dst.width() <= 0 || dst.height() <= 0) return;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);  // an unscaled blit may have copied
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
 
@@ -269,23 +412,10 @@ void Renderer::copyTexture(SDL_Texture* texture, const SDL_Rect& src, int textur
         return;
     }
 
-    // Rotation and scale: m = R(angle) * diag(sx, sy) with sx > 0; a negative sy is a flip.
-    const double sx = std::hypot(m.a, m.b);
-    const double angle = std::atan2(m.b, m.a);
-    const double cs = std::cos(angle), sn = std::sin(angle);
-    const double sy = -m.c * sn + m.d * cs;
-    const double skew = m.c * cs + m.d * sn;
-    if (sx > 0 && std::fabs(skew) <= 1e-6 * (sx + std::fabs(sy))) {
-        // In the unrotated frame around the pivot (the anchor point, local (0, 0)).
-        double u0 = sx * dst.xMin, u1 = sx * dst.xMax;
-        double v0 = sy * dst.yMin, v1 = sy * dst.yMax;
-        bool flipV = sy < 0;
-        if (flipV) std::swap(v0, v1);
-        SDL_FRect rect{static_cast<float>(m.e + u0), static_cast<float>(m.f + v0),
-                       static_cast<float>(u1 - u0), static_cast<float>(v1 - v0)};
-        SDL_FPoint centre{static_cast<float>(-u0), static_cast<float>(-v0)};
-        SDL_RenderCopyExF(sdl_, texture, &src, &rect, angle * kRadToDeg, &centre,
-                          flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    TurnedCopy turned;
+    if (turnedCopy(m, dst, turned)) {
+        SDL_RenderCopyExF(sdl_, texture, &src, &turned.rect, turned.angleDeg, &turned.centre,
+                          turned.flip);
         return;
     }
 
@@ -307,30 +437,38 @@ void Renderer::copyTexture(SDL_Texture* texture, const SDL_Rect& src, int textur
     flushGeometry(texture);
 }
 
-const Renderer::ImageTexture* Renderer::imageTexture(const std::string& path) {
+SDL_Surface* Renderer::imagePixels(const std::string& path) {
     if (path.empty() || !images_) return nullptr;
-    const ImageCache::Entry* entry = images_->find(path);
-    if (!entry) {
-        // A fill image set after its object was made: decoded once here, like a factory would.
-        images_->surface(path);
-        entry = images_->find(path);
-        if (!entry) return nullptr;
-    }
+    if (const ImageCache::Entry* entry = images_->find(path)) return entry->surface;
+    // A fill image set after its object was made, or an image the cache let go while its object
+    // was off the stage: decoded once here, like a factory would.
+    return images_->surface(path);
+}
+
+const Renderer::ImageTexture* Renderer::imageTexture(const std::string& path) {
+    SDL_Surface* pixels = imagePixels(path);
+    const ImageCache::Entry* entry = images_ ? images_->find(path) : nullptr;
+    if (!entry) return nullptr;
     auto it = imageTextures_.find(path);
     if (it != imageTextures_.end() && it->second.cache == images_ &&
-        it->second.imageId == entry->id)
+        it->second.imageId == entry->id) {
+        it->second.lastUsedFrame = frame_;
         return it->second.texture ? &it->second : nullptr;
+    }
 
     ImageTexture made;
     made.cache = images_;
     made.imageId = entry->id;
-    if (entry->surface) {
-        made.texture = SDL_CreateTextureFromSurface(sdl_, entry->surface);
+    made.lastUsedFrame = frame_;
+    if (pixels) {
+        made.texture = SDL_CreateTextureFromSurface(sdl_, pixels);
         if (made.texture) {
             SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(made.texture, SDL_ScaleModeLinear);
-            made.width = entry->surface->w;
-            made.height = entry->surface->h;
+            made.width = pixels->w;
+            made.height = pixels->h;
+            if (prepared_)
+                scanAlpha(*pixels, SDL_Rect{0, 0, pixels->w, pixels->h}, made.opaque, made.visible);
         } else {
             console("image \"" + path + "\": cannot make a texture (" + SDL_GetError() + ")");
         }
@@ -342,6 +480,174 @@ const Renderer::ImageTexture* Renderer::imageTexture(const std::string& path) {
         it = imageTextures_.emplace(path, made).first;
     }
     return it->second.texture ? &it->second : nullptr;
+}
+
+const Renderer::ImageTexture* Renderer::preparedTexture(const std::string& path,
+                                                        const SDL_Rect& source, int w, int h,
+                                                        Turn turn) {
+    SDL_Surface* pixels = imagePixels(path);
+    const ImageCache::Entry* entry = images_ ? images_->find(path) : nullptr;
+    if (!pixels || !entry) return nullptr;
+    char part[80];
+    int n = std::snprintf(part, sizeof part, "\x1f%d,%d,%d,%d,%d%c", source.x, source.y, source.w,
+                          source.h, turn.quarters, turn.flipV ? 'v' : '-');
+    keyBuffer_.assign(path);
+    keyBuffer_.append(
+        part, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof part) - 1)));
+    auto it = preparedTextures_.find(keyBuffer_);
+    if (it == preparedTextures_.end())
+        it = preparedTextures_.emplace(keyBuffer_, ImageTexture{}).first;
+    ImageTexture& t = it->second;
+    t.lastUsedFrame = frame_;
+    const bool sideways = turn.quarters % 2 != 0;
+    const int outW = sideways ? h : w, outH = sideways ? w : h;
+    if (t.texture && t.cache == images_ && t.imageId == entry->id && t.width == outW &&
+        t.height == outH)
+        return &t;
+
+    // One copy per image part and turn: a new size (the camera zooming) replaces the old one.
+    if (t.texture && (t.width != outW || t.height != outH)) {
+        SDL_DestroyTexture(t.texture);
+        t.texture = nullptr;
+    }
+    if (!t.texture) {
+        t.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      outW, outH);
+        if (!t.texture) {
+            preparedTextures_.erase(it);
+            return nullptr;
+        }
+        SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    }
+    t.cache = images_;
+    t.imageId = entry->id;
+    t.width = outW;
+    t.height = outH;
+    bool made = false;
+    void* bytes = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t.texture, nullptr, &bytes, &pitch) == 0) {
+        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(bytes, outW, outH, 32, pitch,
+                                                                 SDL_PIXELFORMAT_ARGB8888);
+        const bool turned = turn.quarters != 0 || turn.flipV;
+        SDL_Surface* stretched =
+            turned ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : target;
+        if (target && stretched) {
+            SDL_Rect from = source;
+            if (w == source.w && h == source.h) {
+                // The part as it is: SDL copies it without a stretch too.
+                for (int y = 0; y < h; ++y)
+                    std::memcpy(static_cast<Uint8*>(stretched->pixels) +
+                                    static_cast<std::ptrdiff_t>(y) * stretched->pitch,
+                                static_cast<const Uint8*>(pixels->pixels) +
+                                    static_cast<std::ptrdiff_t>(from.y + y) * pixels->pitch +
+                                    static_cast<std::ptrdiff_t>(from.x) * 4,
+                                static_cast<std::size_t>(w) * 4);
+                made = true;
+            } else {
+                // The stretch SDL itself makes of a scaled copy.
+                made = SDL_SoftStretchLinear(pixels, &from, stretched, nullptr) == 0;
+            }
+            if (made && turned) turnPixels(*stretched, *target, turn);
+            if (made) scanAlpha(*target, SDL_Rect{0, 0, outW, outH}, t.opaque, t.visible);
+        }
+        if (stretched && stretched != target) SDL_FreeSurface(stretched);
+        if (target) SDL_FreeSurface(target);
+        SDL_UnlockTexture(t.texture);
+    }
+    if (!made) {
+        SDL_DestroyTexture(t.texture);
+        preparedTextures_.erase(it);
+        return nullptr;
+    }
+    return &t;
+}
+
+void Renderer::blitUnscaled(const ImageTexture& t, SDL_Rect from, int x, int y, SDL_Color c) {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    if (t.opaque && c.a == 255 && isWhite(c)) {
+        mode = SDL_BLENDMODE_NONE;  // blending opaque pixels onto the window copies them
+    } else {
+        // Wholly transparent pixels leave the window as it is.
+        SDL_Rect kept;
+        if (!SDL_IntersectRect(&from, &t.visible, &kept)) return;
+        x += kept.x - from.x;
+        y += kept.y - from.y;
+        from = kept;
+    }
+    SDL_SetTextureBlendMode(t.texture, mode);
+    SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t.texture, c.a);
+    const SDL_FRect rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(from.w),
+                         static_cast<float>(from.h)};
+    SDL_RenderCopyF(sdl_, t.texture, &from, &rect);
+}
+
+bool Renderer::cutByClipInside(int x, int y, int w, int h) const {
+    if (clipStack_.empty()) return false;
+    const SDL_Rect& clip = clipStack_.back();
+    const bool insideOutput =
+        x >= 0 && y >= 0 && x + w <= output_.x + output_.w && y + h <= output_.y + output_.h;
+    const bool insideClip =
+        x >= clip.x && y >= clip.y && x + w <= clip.x + clip.w && y + h <= clip.y + clip.h;
+    return insideOutput && !insideClip;
+}
+
+void Renderer::copyImage(const std::string& path, const SDL_Rect& source, const Affine& m,
+                         const Bounds& dst, const Color& mod, double alpha) {
+    const SDL_Color c = sdlColor(mod, alpha);
+    if (c.a == 0 || dst.width() <= 0 || dst.height() <= 0) return;
+    if (prepared_ && axisAligned(m) && m.a > 0 && m.d > 0) {
+        // SDL's software renderer cuts the rectangle it is given to whole pixels, toward zero.
+        const SDL_FRect rect = windowRect(m, dst);
+        const int w = static_cast<int>(rect.w), h = static_cast<int>(rect.h);
+        if (w <= 0 || h <= 0) return;
+        const bool unscaled = w == source.w && h == source.h;
+        if (!unscaled &&
+            cutByClipInside(static_cast<int>(rect.x), static_cast<int>(rect.y), w, h)) {
+            // SDL samples the part a clip leaves of a stretch anew; drawn its way.
+            if (const ImageTexture* t = imageTexture(path))
+                copyTexture(t->texture, source, t->width, t->height, m, dst, mod, alpha);
+            return;
+        }
+        const ImageTexture* t =
+            unscaled ? imageTexture(path) : preparedTexture(path, source, w, h, Turn{});
+        if (!t) return;
+        blitUnscaled(*t, unscaled ? source : SDL_Rect{0, 0, w, h}, static_cast<int>(rect.x),
+                     static_cast<int>(rect.y), c);
+        return;
+    }
+    TurnedCopy turned;
+    if (prepared_ && !axisAligned(m) && turnedCopy(m, dst, turned)) {
+        const int w = static_cast<int>(turned.rect.w), h = static_cast<int>(turned.rect.h);
+        const int quarters = quarterTurns(turned.angleDeg);
+        if (w > 0 && h > 0 && quarters >= 0) {
+            // A quarter turn only moves pixels: the turned copy is made once and blitted.
+            const Turn turn{quarters, turned.flip == SDL_FLIP_VERTICAL};
+            if (const ImageTexture* t = preparedTexture(path, source, w, h, turn)) {
+                const auto [dx, dy] = quarterTurnCorner(w, h, turned.angleDeg, turned.centre);
+                blitUnscaled(*t, SDL_Rect{0, 0, t->width, t->height},
+                             static_cast<int>(turned.rect.x) + dx,
+                             static_cast<int>(turned.rect.y) + dy, c);
+                return;
+            }
+        } else if (w > 0 && h > 0 && (w != source.w || h != source.h)) {
+            // Handed over already stretched, SDL only turns it.
+            if (const ImageTexture* t = preparedTexture(path, source, w, h, Turn{})) {
+                const SDL_Rect whole{0, 0, w, h};
+                turned.rect.w = static_cast<float>(w);
+                turned.rect.h = static_cast<float>(h);
+                SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(t->texture, c.a);
+                SDL_RenderCopyExF(sdl_, t->texture, &whole, &turned.rect, turned.angleDeg,
+                                  &turned.centre, turned.flip);
+                return;
+            }
+        }
+    }
+    if (const ImageTexture* t = imageTexture(path))
+        copyTexture(t->texture, source, t->width, t->height, m, dst, mod, alpha);
 }
 
 const Renderer::TextTexture* Renderer::textTexture(const Text& text, int pixelSize,
@@ -396,9 +702,9 @@ void Renderer::drawRect(const Rect& rect, const Affine& m, double alpha) {
     const Bounds b = rect.localBounds();
     if (!rect.fillImage.empty()) {
         // A fill image that failed draws nothing, like an image that failed.
-        if (const ImageTexture* t = imageTexture(rect.fillImage))
-            copyTexture(t->texture, SDL_Rect{0, 0, t->width, t->height}, t->width, t->height, m, b,
-                        Color{1, 1, 1, 1}, alpha);
+        if (const SDL_Surface* pixels = imagePixels(rect.fillImage))
+            copyImage(rect.fillImage, SDL_Rect{0, 0, pixels->w, pixels->h}, m, b, Color{1, 1, 1, 1},
+                      alpha);
     } else {
         fillQuad(m, b, rect.fill, alpha);
     }
@@ -496,27 +802,27 @@ void Renderer::drawLine(const Line& line, const Affine& m, double alpha) {
 }
 
 void Renderer::drawImage(const Image& image, const Affine& m, double alpha) {
-    const ImageTexture* t = imageTexture(image.path);
-    if (!t) return;
-    copyTexture(t->texture, SDL_Rect{0, 0, t->width, t->height}, t->width, t->height, m,
-                image.localBounds(), image.tint, alpha);
+    const SDL_Surface* pixels = imagePixels(image.path);
+    if (!pixels) return;
+    copyImage(image.path, SDL_Rect{0, 0, pixels->w, pixels->h}, m, image.localBounds(), image.tint,
+              alpha);
 }
 
 void Renderer::drawSprite(const Sprite& sprite, const Affine& m, double alpha) {
-    const ImageTexture* t = imageTexture(sprite.path);
-    if (!t || sprite.frameWidth <= 0 || sprite.frameHeight <= 0) return;
+    const SDL_Surface* pixels = imagePixels(sprite.path);
+    if (!pixels || sprite.frameWidth <= 0 || sprite.frameHeight <= 0) return;
+    const int sheetW = pixels->w, sheetH = pixels->h;
     // Pixels per 1x sheet pixel: 2 for art made at 2x.
-    const double kx = sprite.sheetWidth > 0 ? static_cast<double>(t->width) / sprite.sheetWidth : 1;
+    const double kx = sprite.sheetWidth > 0 ? static_cast<double>(sheetW) / sprite.sheetWidth : 1;
     const double ky =
-        sprite.sheetHeight > 0 ? static_cast<double>(t->height) / sprite.sheetHeight : kx;
+        sprite.sheetHeight > 0 ? static_cast<double>(sheetH) / sprite.sheetHeight : kx;
     const int fw = std::max(1, static_cast<int>(std::lround(sprite.frameWidth * kx)));
     const int fh = std::max(1, static_cast<int>(std::lround(sprite.frameHeight * ky)));
-    const int columns = std::max(1, t->width / fw);
+    const int columns = std::max(1, sheetW / fw);
     const int index = sprite.sheetFrame() - 1;
     SDL_Rect src{(index % columns) * fw, (index / columns) * fh, fw, fh};
-    if (index < 0 || src.x + fw > t->width || src.y + fh > t->height) return;  // not in the sheet
-    copyTexture(t->texture, src, t->width, t->height, m, sprite.localBounds(), Color{1, 1, 1, 1},
-                alpha);
+    if (index < 0 || src.x + fw > sheetW || src.y + fh > sheetH) return;  // not in the sheet
+    copyImage(sprite.path, src, m, sprite.localBounds(), Color{1, 1, 1, 1}, alpha);
 }
 
 void Renderer::drawText(const Text& text, const Affine& m, double alpha) {
@@ -565,27 +871,14 @@ void Renderer::drawText(const Text& text, const Affine& m, double alpha) {
 }
 
 SurfacePtr renderContentSurface(Stage& stage) {
-    SurfacePtr none(nullptr, SDL_FreeSurface);
     const int w = static_cast<int>(std::lround(stage.contentWidth()));
     const int h = static_cast<int>(std::lround(stage.contentHeight()));
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888),
-                       SDL_FreeSurface);
-    if (!surface) {
-        console(std::string("screenshot: cannot make a surface (") + SDL_GetError() + ")");
-        return none;
-    }
-    SDL_Renderer* software = SDL_CreateSoftwareRenderer(surface.get());
-    if (!software) {
-        console(std::string("screenshot: cannot make a software renderer (") + SDL_GetError() +
-                ")");
-        return none;
-    }
-    {
-        Renderer renderer(software);
-        renderer.render(stage);
-        SDL_RenderFlush(software);
-    }
-    SDL_DestroyRenderer(software);
+    SoftwareCanvas canvas(w, h);
+    if (!canvas.ok()) return SurfacePtr(nullptr, SDL_FreeSurface);
+    canvas.render(stage);
+    SurfacePtr surface(SDL_DuplicateSurface(canvas.surface()), SDL_FreeSurface);
+    if (!surface)
+        console(std::string("screenshot: cannot copy the canvas (") + SDL_GetError() + ")");
     return surface;
 }
 

@@ -1,22 +1,32 @@
 // Draws a stage with an SDL_Renderer: the content area letterboxed into the whole output, black
 // where nothing is drawn. Everything is drawn at window resolution: positions go straight from
-// content points to window pixels through the letterbox, images are textures made once at their
-// full pixel size (art made at 2x stays sharp in a 2x window), and texts are rendered by SDL_ttf
-// at the size they occupy in window pixels.
+// content points to window pixels through the letterbox, images are textures made at their full
+// pixel size (art made at 2x stays sharp in a 2x window), and texts are rendered by SDL_ttf at the
+// size they occupy in window pixels.
 //
 // Per frame the renderer walks the tree once with the transforms multiplied on the way down,
 // skips leaves that fall wholly outside the window (or their group's clip), and reuses its vertex
-// buffers; textures for images live as long as the renderer (or until the image is reloaded),
-// text textures until they have gone unused for a while. Text textures hold white glyphs and take
-// their colour from the texture's colour mod, so a text that blinks between two colours, and the
-// light and dark copies of embossed text, share one texture. Nothing is decoded while drawing:
-// image pixels come from the stage's image cache, which the factories filled.
+// buffers; text textures live until they have gone unused for a while. Text textures hold white
+// glyphs and take their colour from the texture's colour mod, so a text that blinks between two
+// colours, and the light and dark copies of embossed text, share one texture. Image pixels come
+// from the stage's image cache, which the factories filled; an image the cache let go while its
+// object was off the stage is decoded again when it is next drawn.
 //
 // What needs which SDL call: unrotated rects (and their strokes) are filled directly; rotated
 // ones, circles and lines are triangles (SDL_RenderGeometry); images, sprite frames and texts are
 // copied, with SDL_RenderCopyEx around their anchor when rotated or flipped, and as textured
 // triangles in the rare case of a skewed transform (a rotated child inside an unevenly scaled
 // group).
+//
+// On SDL's software renderer (every headless run) a scaled copy is the expensive part: SDL
+// stretches the whole source into a scratch surface on every copy, even when most of it falls off
+// the window. There the renderer keeps, per image part, one copy already stretched to the pixel
+// size it is drawn at (made with the same SDL stretch, so the pixels are the ones SDL would blend)
+// and blits that unscaled; rotated images are handed to SDL already stretched, so SDL only turns
+// them. Unscaled blits skip the fully transparent border of an image, and a wholly opaque image
+// drawn without tint or fade is copied instead of blended. The result is the frame SDL draws for
+// the direct copies, pixel for pixel. Image textures unused for a while are let go there (they are
+// plain copies of the cache's pixels); a GPU renderer keeps its textures and scales for free.
 #pragma once
 
 #include <SDL.h>
@@ -38,8 +48,13 @@ class Stage;
 
 class Renderer {
   public:
+    // How images reach SDL's software renderer: through the prepared copies described above, or
+    // every copy exactly as asked (what the prepared copies are checked against).
+    enum class SoftwareCopies { Prepared, Direct };
+
     // Draws with `renderer`, which the caller owns and keeps alive longer than this object.
-    explicit Renderer(SDL_Renderer* renderer, std::string fontDir = kSystemFontDir);
+    explicit Renderer(SDL_Renderer* renderer, std::string fontDir = kSystemFontDir,
+                      SoftwareCopies copies = SoftwareCopies::Prepared);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -55,18 +70,31 @@ class Renderer {
     // Destroys every cached texture (they are made again as needed).
     void clearCache();
     std::size_t imageTextureCount() const { return imageTextures_.size(); }
+    std::size_t preparedTextureCount() const { return preparedTextures_.size(); }
+
+    // A quarter-turned copy: flipped top to bottom first if asked, then turned clockwise.
+    struct Turn {
+        int quarters = 0;  // 0..3
+        bool flipV = false;
+    };
     std::size_t textTextureCount() const { return textTextures_.size(); }
 
     // Text textures unused for this many frames are destroyed (the race clock makes a new text
     // every frame).
     static constexpr std::uint64_t kTextKeepFrames = 60;
+    // On the software renderer, image textures (and stretched copies) unused for this many frames
+    // are destroyed.
+    static constexpr std::uint64_t kImageKeepFrames = 60;
 
   private:
     struct ImageTexture {
         SDL_Texture* texture = nullptr;
         const ImageCache* cache = nullptr;
         std::uint64_t imageId = 0;
-        int width = 0, height = 0;  // pixels
+        int width = 0, height = 0;     // pixels
+        bool opaque = false;           // every pixel fully opaque (software renderer only)
+        SDL_Rect visible{0, 0, 0, 0};  // bounds of the pixels that are not fully transparent
+        std::uint64_t lastUsedFrame = 0;
     };
     struct TextTexture {
         SDL_Texture* texture = nullptr;  // white glyphs; colour comes from the colour mod
@@ -82,7 +110,22 @@ class Renderer {
     void drawSprite(const Sprite& sprite, const Affine& m, double alpha);
     void drawText(const Text& text, const Affine& m, double alpha);
 
+    // The decoded pixels of an image (decoding an image the cache let go), or null.
+    SDL_Surface* imagePixels(const std::string& path);
     const ImageTexture* imageTexture(const std::string& path);
+    // Part `source` of an image, stretched to w x h pixels and turned; one such copy per image
+    // part and turn.
+    const ImageTexture* preparedTexture(const std::string& path, const SDL_Rect& source, int w,
+                                        int h, Turn turn);
+    // Copies part `source` of an image onto the local rectangle `dst`.
+    void copyImage(const std::string& path, const SDL_Rect& source, const Affine& m,
+                   const Bounds& dst, const Color& mod, double alpha);
+    // An unscaled, unrotated copy of `from` with its top left corner at window pixel (x, y).
+    void blitUnscaled(const ImageTexture& t, SDL_Rect from, int x, int y, SDL_Color c);
+    void sweepImageTextures();
+    // Whether a stretched copy to window rectangle (x, y, w, h) lies inside the output but is cut
+    // by the current clip: SDL then stretches only the part the clip leaves.
+    bool cutByClipInside(int x, int y, int w, int h) const;
     const TextTexture* textTexture(const Text& text, int pixelSize, int wrapPixels);
 
     // A quad of local rectangle `r` filled with `color` (alpha already multiplied).
@@ -100,12 +143,16 @@ class Renderer {
     void popClip();
 
     SDL_Renderer* sdl_;
+    bool prepared_;  // the software renderer with prepared copies
     FontLibrary fonts_;
     ImageCache* images_ = nullptr;  // of the stage being drawn
     std::uint64_t frame_ = 0;
     SDL_Rect output_{0, 0, 0, 0};  // the whole target, pixels
 
     std::unordered_map<std::string, ImageTexture> imageTextures_;
+    // Stretched (and quarter-turned) copies, keyed by path, source rectangle and turn (software
+    // renderer only).
+    std::unordered_map<std::string, ImageTexture> preparedTextures_;
     std::unordered_map<std::string, TextTexture> textTextures_;
     std::string keyBuffer_;  // reused for text texture keys
 

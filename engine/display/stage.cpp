@@ -1,5 +1,11 @@
 #include "engine/display/stage.h"
 
+#include <unordered_set>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engine/core/console.h"
 #include "engine/display/fonts.h"
 #include "engine/display/image_cache.h"
@@ -41,6 +47,32 @@ void advanceSprites(DisplayObject& o, int ms) {
         // By index: the tree does not change while sprites advance, but stay safe if it did.
         auto& group = static_cast<Group&>(o);
         for (int i = 0; i < group.numChildren(); ++i) advanceSprites(*group.children()[i], ms);
+    }
+}
+
+// The image paths of an object and everything under it.
+void collectImagePaths(const DisplayObject& o, std::unordered_set<std::string>& paths) {
+    switch (o.kind()) {
+        case DisplayObject::Kind::Image:
+            paths.insert(static_cast<const Image&>(o).path);
+            break;
+        case DisplayObject::Kind::Sprite:
+            paths.insert(static_cast<const Sprite&>(o).path);
+            break;
+        case DisplayObject::Kind::Rect:
+            if (const auto& fill = static_cast<const Rect&>(o).fillImage; !fill.empty())
+                paths.insert(fill);
+            break;
+        case DisplayObject::Kind::Circle:
+            if (const auto& fill = static_cast<const Circle&>(o).fillImage; !fill.empty())
+                paths.insert(fill);
+            break;
+        case DisplayObject::Kind::Group:
+            for (const auto& child : static_cast<const Group&>(o).children())
+                collectImagePaths(*child, paths);
+            break;
+        default:
+            break;
     }
 }
 
@@ -134,6 +166,17 @@ std::shared_ptr<Text> Stage::newText(Group& parent, const TextOptions& options) 
 
 void Stage::stepAnimations(int ms) {
     if (ms > 0) advanceSprites(*root_, ms);
+}
+
+void Stage::forgetUnshownImages() {
+    std::unordered_set<std::string> shown;
+    collectImagePaths(*root_, shown);
+    images_->keepOnly(shown);
+#ifdef __GLIBC__
+    // Pixels are the bulk of the heap: hand the pages they held back to the system now, or the
+    // holes they leave keep the process as large as the biggest scene it has shown.
+    malloc_trim(0);
+#endif
 }
 
 std::vector<DisplayObject*> Stage::objectsAt(double cx, double cy) const {

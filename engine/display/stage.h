@@ -66,6 +66,10 @@ class Stage {
                                       double y = 0);
     std::shared_ptr<Text> newText(Group& parent, const TextOptions& options);
 
+    // Lets the image cache go of the images no object on the stage shows (a scene that has left
+    // took them with it); an object put back later decodes its image again when drawn.
+    void forgetUnshownImages();
+
     // Advances every playing sprite on the stage by `ms` (once a frame, from the frame loop).
     void stepAnimations(int ms);
 

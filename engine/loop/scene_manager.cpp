@@ -1,6 +1,7 @@
 #include "engine/loop/scene_manager.h"
 
 #include "engine/core/console.h"
+#include "engine/display/stage.h"
 #include "engine/loop/frame_listeners.h"
 #include "engine/loop/input.h"
 #include "engine/loop/timers.h"
@@ -127,6 +128,7 @@ void SceneManager::change(const Request& request) {
         fadeTween_ = transitions_.to(fadeOwner_, current_.group, std::move(p));
     } else if (old.group) {
         old.group->removeSelf();
+        stage_.forgetUnshownImages();
     }
     changing_ = false;
 }
@@ -140,6 +142,7 @@ void SceneManager::finishFade() {
     if (fadingOut_) {
         fadingOut_->removeSelf();
         fadingOut_.reset();
+        stage_.forgetUnshownImages();
     }
 }
 
@@ -150,7 +153,10 @@ void SceneManager::leaveCurrent() {
     Current old = std::move(current_);
     current_ = Current{};
     leave(old);
-    if (old.group) old.group->removeSelf();
+    if (old.group) {
+        old.group->removeSelf();
+        stage_.forgetUnshownImages();
+    }
     pending_.reset();
     changing_ = false;
 }

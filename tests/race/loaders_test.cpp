@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/console.h"
+#include "engine/display/image_cache.h"
+#include "startup/assets.h"
 #include "startup/local_ad_network.h"
 #include "tests/race/race_rig.h"
 #include "tests/tracks/paths_fixture.h"
@@ -226,6 +228,14 @@ TEST_F(LoaderTest, TwoDifferentTipsThenTheRaceAfterTwelveSecondsWhateverTheBackK
     runToFrameAfterBuild(kRaceFrames);
     EXPECT_EQ(race.app().scenes().currentName(), kWeekendRaceScene);
     EXPECT_TRUE(race.app().scenes().isChanging());  // cross-fade
+
+    // Once the race has faded in, the loader's pictures leave the image cache with it.
+    engine::ImageCache& images = race.app().stage().images();
+    EXPECT_TRUE(images.find(assets::tip(3)));
+    race.app().runFrames(20);
+    EXPECT_FALSE(race.app().scenes().isChanging());
+    EXPECT_FALSE(images.find(assets::tip(3)));
+    EXPECT_TRUE(images.find(assets::trackTile(1, 1))) << "the race's own stay";
 }
 
 // A damaged module costs only the lines it spoils: a console line names file and line, the

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/display/renderer.h"
+#include "engine/display/software_canvas.h"
 #include "engine/display/stage.h"
 
 namespace engine::testing {
@@ -83,31 +84,18 @@ inline constexpr Rgb kWhite{255, 255, 255};
 // A software renderer drawing into a surface of the given window size.
 class SoftwareTarget {
   public:
-    SoftwareTarget(int w, int h)
-        : surface_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
-          sdl_(surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr),
-          renderer_(std::make_unique<Renderer>(sdl_)) {}
-    ~SoftwareTarget() {
-        renderer_.reset();  // textures go before their SDL renderer
-        if (sdl_) SDL_DestroyRenderer(sdl_);
-        if (surface_) SDL_FreeSurface(surface_);
-    }
-    SoftwareTarget(const SoftwareTarget&) = delete;
-    SoftwareTarget& operator=(const SoftwareTarget&) = delete;
+    SoftwareTarget(int w, int h,
+                   Renderer::SoftwareCopies copies = Renderer::SoftwareCopies::Prepared)
+        : canvas_(w, h, kSystemFontDir, copies) {}
 
-    bool ok() const { return surface_ && sdl_; }
-    void render(Stage& stage) {
-        renderer_->render(stage);
-        SDL_RenderFlush(sdl_);
-    }
-    Rgb pixel(int x, int y) const { return pixelAt(surface_, x, y); }
-    SDL_Surface* surface() const { return surface_; }
-    Renderer& renderer() { return *renderer_; }
+    bool ok() const { return canvas_.ok(); }
+    void render(Stage& stage) { canvas_.render(stage); }
+    Rgb pixel(int x, int y) const { return pixelAt(canvas_.surface(), x, y); }
+    SDL_Surface* surface() const { return canvas_.surface(); }
+    Renderer& renderer() { return canvas_.renderer(); }
 
   private:
-    SDL_Surface* surface_;
-    SDL_Renderer* sdl_;
-    std::unique_ptr<Renderer> renderer_;
+    SoftwareCanvas canvas_;
 };
 
 }  // namespace engine::testing
