@@ -67,36 +67,6 @@ bool isWhite(SDL_Color c) {
     return c.r == 255 && c.g == 255 && c.b == 255;
 }
 
-// A copy turned about its anchor: the unturned window rectangle, the pivot inside it, the angle
-// and a vertical flip. False for a skewed transform (a rotation inside an unevenly scaled group).
-struct TurnedCopy {
-    SDL_FRect rect;
-    SDL_FPoint centre;
-    double angleDeg;
-    SDL_RendererFlip flip;
-};
-
-bool turnedCopy(const Affine& m, const Bounds& dst, TurnedCopy& out) {
-    // m = R(angle) * diag(sx, sy) with sx > 0; a negative sy is a flip.
-    const double sx = std::hypot(m.a, m.b);
-    const double angle = std::atan2(m.b, m.a);
-    const double cs = std::cos(angle), sn = std::sin(angle);
-    const double sy = -m.c * sn + m.d * cs;
-    const double skew = m.c * cs + m.d * sn;
-    if (!(sx > 0) || std::fabs(skew) > 1e-6 * (sx + std::fabs(sy))) return false;
-    // In the unrotated frame around the pivot (the anchor point, local (0, 0)).
-    double u0 = sx * dst.xMin, u1 = sx * dst.xMax;
-    double v0 = sy * dst.yMin, v1 = sy * dst.yMax;
-    const bool flipV = sy < 0;
-    if (flipV) std::swap(v0, v1);
-    out.rect = SDL_FRect{static_cast<float>(m.e + u0), static_cast<float>(m.f + v0),
-                         static_cast<float>(u1 - u0), static_cast<float>(v1 - v0)};
-    out.centre = SDL_FPoint{static_cast<float>(-u0), static_cast<float>(-v0)};
-    out.angleDeg = angle * kRadToDeg;
-    out.flip = flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
-    return true;
-}
-
 // Quarter turns as SDL's software renderer makes them: exact for angles that are whole multiples
 // of 90 degrees (as SDL tests them), else -1.
 int quarterTurns(double angleDeg) {
@@ -185,6 +155,27 @@ void scanAlpha(const SDL_Surface& surface, const SDL_Rect& area, bool& opaque, S
 
 }  // namespace
 
+bool Renderer::turnedCopy(const Affine& m, const Bounds& dst, TurnedCopy& out) {
+    // m = R(angle) * diag(sx, sy) with sx > 0; a negative sy is a flip.
+    const double sx = std::hypot(m.a, m.b);
+    const double angle = std::atan2(m.b, m.a);
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    const double sy = -m.c * sn + m.d * cs;
+    const double skew = m.c * cs + m.d * sn;
+    if (!(sx > 0) || std::fabs(skew) > 1e-6 * (sx + std::fabs(sy))) return false;
+    // In the unrotated frame around the pivot (the anchor point, local (0, 0)).
+    double u0 = sx * dst.xMin, u1 = sx * dst.xMax;
+    double v0 = sy * dst.yMin, v1 = sy * dst.yMax;
+    const bool flipV = sy < 0;
+    if (flipV) std::swap(v0, v1);
+    out.rect = SDL_FRect{static_cast<float>(m.e + u0), static_cast<float>(m.f + v0),
+                         static_cast<float>(u1 - u0), static_cast<float>(v1 - v0)};
+    out.centre = SDL_FPoint{static_cast<float>(-u0), static_cast<float>(-v0)};
+    out.angleDeg = angle * kRadToDeg;
+    out.flip = flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+    return true;
+}
+
 Renderer::Renderer(SDL_Renderer* renderer, std::string fontDir, SoftwareCopies copies)
     : sdl_(renderer), prepared_(false), fonts_(std::move(fontDir)) {
     SDL_RendererInfo info{};
@@ -205,6 +196,7 @@ void Renderer::clearCache() {
     for (auto& [key, t] : preparedTextures_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     preparedTextures_.clear();
+    turnsAsked_.clear();
     for (auto& [key, t] : textTextures_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     textTextures_.clear();
@@ -251,7 +243,11 @@ void Renderer::draw(Stage& stage, const Letterbox& box) {
                 ++it;
             }
         }
-        if (prepared_) sweepImageTextures();
+        if (prepared_) {
+            sweepImageTextures();
+            std::erase_if(turnsAsked_,
+                          [this](const auto& asked) { return asked.second + 1 < frame_; });
+        }
     }
 }
 
@@ -583,6 +579,102 @@ void Renderer::blitUnscaled(const ImageTexture& t, SDL_Rect from, int x, int y, 
     SDL_RenderCopyF(sdl_, t.texture, &from, &rect);
 }
 
+const Renderer::ImageTexture* Renderer::turnedTexture(const std::string& path,
+                                                      const ImageTexture& texture, bool stretched,
+                                                      const SDL_Rect& from,
+                                                      const TurnedCopy& turned) {
+    char part[160];
+    int n = std::snprintf(part, sizeof part, "\x1e%d,%d,%d,%d,%d,%d,%a,%a,%a,%d", from.x, from.y,
+                          from.w, from.h, static_cast<int>(turned.rect.w),
+                          static_cast<int>(turned.rect.h), turned.angleDeg,
+                          static_cast<double>(turned.centre.x),
+                          static_cast<double>(turned.centre.y), static_cast<int>(turned.flip));
+    keyBuffer_.assign(path);
+    keyBuffer_.append(
+        part, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof part) - 1)));
+    if (auto it = preparedTextures_.find(keyBuffer_); it != preparedTextures_.end()) {
+        const ImageCache::Entry* entry = images_ ? images_->find(path) : nullptr;
+        if (entry && it->second.cache == images_ && it->second.imageId == entry->id) {
+            it->second.lastUsedFrame = frame_;
+            return &it->second;
+        }
+        SDL_DestroyTexture(it->second.texture);
+        preparedTextures_.erase(it);
+    }
+    // A turn that changes every frame (a kart steering) is left to SDL: it is taken only when
+    // asked for in two frames running.
+    auto [asked, first] = turnsAsked_.try_emplace(keyBuffer_, frame_);
+    if (first || asked->second + 1 < frame_) {
+        asked->second = frame_;
+        return nullptr;
+    }
+    if (asked->second == frame_) return nullptr;  // drawn twice in one frame: still SDL's
+    const std::string key = keyBuffer_;
+    turnsAsked_.erase(asked);
+
+    // SDL turns the pixels into a scratch surface and blends that onto the window. Drawn without
+    // blending onto a transparent canvas, the turned pixels land as they are; blended from there,
+    // they give the window what SDL's own copy would, tint and fade included (those come last).
+    const int w = static_cast<int>(turned.rect.w), h = static_cast<int>(turned.rect.h);
+    const double cx = turned.centre.x, cy = turned.centre.y;
+    const int reach =
+        static_cast<int>(std::ceil(std::hypot(std::max(std::fabs(cx), std::fabs(w - cx)),
+                                              std::max(std::fabs(cy), std::fabs(h - cy))))) +
+        2;
+    const int side = 2 * reach + 2;
+    const int originX = reach + 1 - static_cast<int>(std::floor(cx));
+    const int originY = reach + 1 - static_cast<int>(std::floor(cy));
+    SDL_Surface* canvas =
+        SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!canvas) return nullptr;
+    bool taken = false;
+    if (SDL_Renderer* scratch = SDL_CreateSoftwareRenderer(canvas)) {
+        SDL_Texture* copy = nullptr;
+        if (stretched) {
+            void* bytes = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(texture.texture, nullptr, &bytes, &pitch) == 0) {
+                if (SDL_Surface* pixels =
+                        SDL_CreateRGBSurfaceWithFormatFrom(bytes, texture.width, texture.height, 32,
+                                                           pitch, SDL_PIXELFORMAT_ARGB8888)) {
+                    copy = SDL_CreateTextureFromSurface(scratch, pixels);
+                    SDL_FreeSurface(pixels);
+                }
+                SDL_UnlockTexture(texture.texture);
+            }
+        } else if (SDL_Surface* pixels = imagePixels(path)) {
+            copy = SDL_CreateTextureFromSurface(scratch, pixels);
+        }
+        if (copy) {
+            SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(copy, SDL_ScaleModeLinear);
+            const SDL_FRect at{static_cast<float>(originX), static_cast<float>(originY),
+                               turned.rect.w, turned.rect.h};
+            taken = SDL_RenderCopyExF(scratch, copy, &from, &at, turned.angleDeg, &turned.centre,
+                                      turned.flip) == 0;
+            SDL_RenderFlush(scratch);
+            SDL_DestroyTexture(copy);
+        }
+        SDL_DestroyRenderer(scratch);
+    }
+    ImageTexture made;
+    if (taken) made.texture = SDL_CreateTextureFromSurface(sdl_, canvas);
+    if (made.texture) {
+        SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+        const ImageCache::Entry* entry = images_ ? images_->find(path) : nullptr;
+        made.cache = images_;
+        made.imageId = entry ? entry->id : 0;
+        made.width = made.height = side;
+        made.originX = originX;
+        made.originY = originY;
+        made.lastUsedFrame = frame_;
+        scanAlpha(*canvas, SDL_Rect{0, 0, side, side}, made.opaque, made.visible);
+    }
+    SDL_FreeSurface(canvas);
+    if (!made.texture) return nullptr;
+    return &preparedTextures_.emplace(key, made).first->second;
+}
+
 bool Renderer::cutByClipInside(int x, int y, int w, int h) const {
     if (clipStack_.empty()) return false;
     const SDL_Rect& clip = clipStack_.back();
@@ -631,19 +723,27 @@ void Renderer::copyImage(const std::string& path, const SDL_Rect& source, const 
                              static_cast<int>(turned.rect.y) + dy, c);
                 return;
             }
-        } else if (w > 0 && h > 0 && (w != source.w || h != source.h)) {
-            // Handed over already stretched, SDL only turns it.
-            if (const ImageTexture* t = preparedTexture(path, source, w, h, Turn{})) {
-                const SDL_Rect whole{0, 0, w, h};
-                turned.rect.w = static_cast<float>(w);
-                turned.rect.h = static_cast<float>(h);
-                SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
-                SDL_SetTextureAlphaMod(t->texture, c.a);
-                SDL_RenderCopyExF(sdl_, t->texture, &whole, &turned.rect, turned.angleDeg,
-                                  &turned.centre, turned.flip);
+        } else if (w > 0 && h > 0) {
+            // SDL turns the part stretched to its drawn size (handed over so, SDL only turns it).
+            const bool stretched = w != source.w || h != source.h;
+            const ImageTexture* t =
+                stretched ? preparedTexture(path, source, w, h, Turn{}) : imageTexture(path);
+            if (!t) return;
+            const SDL_Rect from = stretched ? SDL_Rect{0, 0, w, h} : source;
+            turned.rect.w = static_cast<float>(w);
+            turned.rect.h = static_cast<float>(h);
+            if (const ImageTexture* taken = turnedTexture(path, *t, stretched, from, turned)) {
+                blitUnscaled(*taken, SDL_Rect{0, 0, taken->width, taken->height},
+                             static_cast<int>(turned.rect.x) - taken->originX,
+                             static_cast<int>(turned.rect.y) - taken->originY, c);
                 return;
             }
+            SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(t->texture, c.a);
+            SDL_RenderCopyExF(sdl_, t->texture, &from, &turned.rect, turned.angleDeg,
+                              &turned.centre, turned.flip);
+            return;
         }
     }
     if (const ImageTexture* t = imageTexture(path))

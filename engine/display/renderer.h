@@ -18,15 +18,17 @@
 // triangles in the rare case of a skewed transform (a rotated child inside an unevenly scaled
 // group).
 //
-// On SDL's software renderer (every headless run) a scaled copy is the expensive part: SDL
-// stretches the whole source into a scratch surface on every copy, even when most of it falls off
-// the window. There the renderer keeps, per image part, one copy already stretched to the pixel
-// size it is drawn at (made with the same SDL stretch, so the pixels are the ones SDL would blend)
-// and blits that unscaled; rotated images are handed to SDL already stretched, so SDL only turns
-// them. Unscaled blits skip the fully transparent border of an image, and a wholly opaque image
-// drawn without tint or fade is copied instead of blended. The result is the frame SDL draws for
-// the direct copies, pixel for pixel. Image textures unused for a while are let go there (they are
-// plain copies of the cache's pixels); a GPU renderer keeps its textures and scales for free.
+// On SDL's software renderer (every headless run) a scaled or turned copy is the expensive part:
+// SDL stretches the whole source into a scratch surface on every copy, even when most of it falls
+// off the window, and turns it into another. There the renderer keeps, per image part, one copy
+// already stretched to the pixel size it is drawn at (made with the same SDL stretch, so the
+// pixels are the ones SDL would blend) and blits that unscaled. A quarter turn only moves pixels,
+// so it is made once too; any other turn is handed to SDL already stretched, and once the same
+// turn is asked for in two frames running, SDL's turned pixels are taken once and blitted from
+// then on. Unscaled blits skip the fully transparent border of an image, and a wholly opaque image
+// drawn without tint or fade is copied instead of blended. The frame is the one SDL draws from
+// the direct copies, pixel for pixel. Image textures unused for a while are let go there (they
+// are plain copies of the cache's pixels); a GPU renderer keeps its textures and scales for free.
 #pragma once
 
 #include <SDL.h>
@@ -87,11 +89,23 @@ class Renderer {
     static constexpr std::uint64_t kImageKeepFrames = 60;
 
   private:
+    // A copy turned about its anchor: the unturned window rectangle, the pivot inside it, the
+    // angle and a vertical flip.
+    struct TurnedCopy {
+        SDL_FRect rect;
+        SDL_FPoint centre;
+        double angleDeg;
+        SDL_RendererFlip flip;
+    };
+    // False for a skewed transform (a rotation inside an unevenly scaled group).
+    static bool turnedCopy(const Affine& m, const Bounds& dst, TurnedCopy& out);
+
     struct ImageTexture {
         SDL_Texture* texture = nullptr;
         const ImageCache* cache = nullptr;
         std::uint64_t imageId = 0;
         int width = 0, height = 0;     // pixels
+        int originX = 0, originY = 0;  // of a taken turn: where the unturned corner lies in it
         bool opaque = false;           // every pixel fully opaque (software renderer only)
         SDL_Rect visible{0, 0, 0, 0};  // bounds of the pixels that are not fully transparent
         std::uint64_t lastUsedFrame = 0;
@@ -117,6 +131,11 @@ class Renderer {
     // part and turn.
     const ImageTexture* preparedTexture(const std::string& path, const SDL_Rect& source, int w,
                                         int h, Turn turn);
+    // SDL's own turn of `from` of `texture` (a prepared stretch, or the image itself), taken once
+    // for a turn asked for in two frames running; null while it is left to SDL.
+    const ImageTexture* turnedTexture(const std::string& path, const ImageTexture& texture,
+                                      bool stretched, const SDL_Rect& from,
+                                      const TurnedCopy& turned);
     // Copies part `source` of an image onto the local rectangle `dst`.
     void copyImage(const std::string& path, const SDL_Rect& source, const Affine& m,
                    const Bounds& dst, const Color& mod, double alpha);
@@ -153,6 +172,8 @@ class Renderer {
     // Stretched (and quarter-turned) copies, keyed by path, source rectangle and turn (software
     // renderer only).
     std::unordered_map<std::string, ImageTexture> preparedTextures_;
+    // Turns asked for but not taken yet, with the frame they were last asked for.
+    std::unordered_map<std::string, std::uint64_t> turnsAsked_;
     std::unordered_map<std::string, TextTexture> textTextures_;
     std::string keyBuffer_;  // reused for text texture keys
 

@@ -1,5 +1,6 @@
-// The software renderer's prepared copies (images stretched once, quarter turns made once,
-// transparent borders skipped, opaque images copied) against every copy handed to SDL as asked:
+// The software renderer's prepared copies (images stretched once, quarter turns made once, other
+// turns taken once they hold, transparent borders skipped, opaque images copied) against every
+// copy handed to SDL as asked:
 // the frames agree pixel for pixel, at several window sizes, through zooms; unused copies go.
 #include <gtest/gtest.h>
 
@@ -138,11 +139,14 @@ TEST_F(PreparedCopiesTest, OneCopyPerImagePartAndUnusedOnesAreLetGo) {
     ASSERT_TRUE(prepared.ok());
     prepared.render(stage);
     const std::size_t copies = prepared.renderer().preparedTextureCount();
-    for (double zoom = 1; zoom > 0.8; zoom -= 0.01) {
+    for (double zoom = 0.99; zoom > 0.8; zoom -= 0.01) {
         world->xScale = world->yScale = zoom;
         prepared.render(stage);
     }
     EXPECT_EQ(prepared.renderer().preparedTextureCount(), copies) << "a new size replaces the old";
+    prepared.render(stage);
+    EXPECT_GT(prepared.renderer().preparedTextureCount(), copies)
+        << "turns held for two frames are taken";
 
     world->isVisible = panel->isVisible = false;
     for (std::uint64_t f = 0; f <= Renderer::kImageKeepFrames + 30; ++f) prepared.render(stage);
