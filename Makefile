@@ -44,8 +44,13 @@ lines: configure
 	$(BUILD)/tools/lines/drovik_lines --designs tracks/designs --data tracks/data \
 		--resources $(BUILD)/resources --sheet $(BUILD)/lines-contact-sheet.png --jobs $(JOBS)
 
+# The race frame's cases each run in a process of their own, so each resident-memory figure is
+# that case's alone.
 bench: build
-	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; \
+	  if [ "$$(basename $$b)" = race_frame_bench ]; then \
+	    for c in $$($$b --benchmark_list_tests); do $$b --benchmark_filter="^$$c\$$"; done; \
+	  else $$b; fi; done
 
 # The reference game server on 127.0.0.1:$(PORT) for playing online locally, with the HD pack's
 # tiles; it keeps its data in $(SERVER_DATA) and prints the settings.ini lines for the game.

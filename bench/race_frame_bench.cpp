@@ -1,8 +1,10 @@
 // One drawn race frame on the headless software path: race day on track 1 with seven replayed
-// opponents, dry and in rain, at 480x320 and 960x640. Each iteration is one frame of the real
-// scene (update, draw, present), drawn the way a headless run of the app draws. Counters: the
-// resident memory after 600 drawn frames, and the time from building the app to the first frame
-// on screen. The race is opened again every 900 frames, untimed, so a long run stays in a race.
+// opponents, dry and in rain, at 480x320 and 960x640, with the player's kart standing on the grid
+// and driven by the racing-line autopilot (touches as a player's: the camera zooms while it
+// steers, the world slides under the view). Each iteration is one frame of the real scene
+// (update, draw, present), drawn the way a headless run of the app draws. Counters: the resident
+// memory after 600 drawn frames, and the time from building the app to the first frame on
+// screen. The race is opened again every 900 frames, untimed, so a long run stays in a race.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -18,9 +20,14 @@
 #include "engine/app/app.h"
 #include "engine/display/software_canvas.h"
 #include "race/loaders.h"
+#include "race/race_config.h"
+#include "race/race_scene.h"
 #include "race/register.h"
 #include "startup/settings_table.h"
 #include "startup/startup.h"
+#include "tools/lines/autopilot.h"
+#include "tools/tracks/centre_line.h"
+#include "tools/tracks/design.h"
 
 namespace {
 
@@ -60,14 +67,36 @@ struct HeadlessCanvas {
     }
 };
 
+// The player's touches: the autopilot of track 1 on a careful line.
+struct Pilot {
+    tracktools::CentreLine centre;
+    std::unique_ptr<lines::RacingLine> line;
+    std::unique_ptr<lines::Autopilot> autopilot;
+    lines::DriveStyle style;
+
+    explicit Pilot(int track) {
+        std::vector<tracktools::TrackDesign> designs;
+        std::vector<std::string> errors;
+        if (!tracktools::loadDesigns(DROVIK_SOURCE_DIR "/tracks/designs", designs, errors,
+                                     {track}) ||
+            !centre.build(designs.front(), errors))
+            throw std::runtime_error("no centre line for the autopilot");
+        style.marginPoints = 30;
+        line = std::make_unique<lines::RacingLine>(centre, style);
+        autopilot = std::make_unique<lines::Autopilot>(*line, style, track);
+    }
+};
+
 struct RaceFrame {
     std::filesystem::path dir;
     std::unique_ptr<engine::App> app;
     std::unique_ptr<startup::GameState> game;
     HeadlessCanvas canvas;
     bool raining;
+    std::unique_ptr<Pilot> pilot;      // null: the player's kart stands on the grid
+    race::RaceScene* scene = nullptr;  // the race on screen
 
-    RaceFrame(int width, int height, bool rain) : raining(rain) {
+    RaceFrame(int width, int height, bool rain, bool steered) : raining(rain) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "drovik-frame-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -82,9 +111,18 @@ struct RaceFrame {
         app = std::make_unique<engine::App>(options, startup::settingsDefaults());
         if (!canvas.open(options)) throw std::runtime_error("no headless canvas");
         startup::StartupOptions startupOptions;
-        startupOptions.registerScenes = [](startup::GameState& state) {
+        startupOptions.registerScenes = [this](startup::GameState& state) {
             race::registerRaceScenes(state);
+            // The race day's scene again, held so the autopilot can steer it.
+            app->scenes().registerScene(race::kWeekendRaceScene, [this, &state] {
+                auto made = std::make_unique<race::RaceScene>(state, [](startup::GameState& s) {
+                    return race::weekendRaceConfig(s.scores(), s.globals);
+                });
+                scene = made.get();
+                return made;
+            });
         };
+        if (steered) pilot = std::make_unique<Pilot>(1);
         game = startup::runStartup(*app, std::move(startupOptions));
         app->loop().hooks.render = [this] { canvas.draw(app->stage()); };
     }
@@ -108,8 +146,19 @@ struct RaceFrame {
         for (int k = 2; k <= 8; ++k) game->globals.OpKart[static_cast<std::size_t>(k)] = k;
         app->scenes().gotoScene(race::kLoadRaceScene, {engine::SceneEffect::None, 0});
         app->runFrames(kLoaderFrames);
-        if (app->scenes().currentName() != race::kWeekendRaceScene)
+        if (app->scenes().currentName() != race::kWeekendRaceScene || !scene)
             throw std::runtime_error("the race did not open: " + app->scenes().currentName());
+    }
+
+    // One frame; the autopilot touches first, as a player would.
+    void frame() {
+        if (pilot && scene->updateRuns() > 0)
+            scene->car().steerInput =
+                pilot->autopilot->steer(scene->car(), scene->updateRuns(), false);
+        app->runFrames(1);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
     }
 };
 
@@ -117,13 +166,14 @@ void BM_RaceFrame(benchmark::State& state) {
     int width = static_cast<int>(state.range(0));
     int height = static_cast<int>(state.range(1));
     bool rain = state.range(2) != 0;
+    bool steered = state.range(3) != 0;
     auto built = std::chrono::steady_clock::now();
-    RaceFrame race(width, height, rain);
+    RaceFrame race(width, height, rain, steered);
     race.app->runFrames(1);
     double startupMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - built).count();
     race.openRace();
-    race.app->runFrames(kFramesForRss);
+    race.frames(kFramesForRss);
     state.counters["rss_MB"] = residentMegabytes();
     state.counters["startup_ms"] = startupMs;
     int frames = 0;
@@ -133,16 +183,14 @@ void BM_RaceFrame(benchmark::State& state) {
             race.openRace();
             state.ResumeTiming();
         }
-        race.app->runFrames(1);
+        race.frame();
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RaceFrame)
-    ->ArgNames({"w", "h", "rain"})
-    ->Args({480, 320, 0})
-    ->Args({480, 320, 1})
-    ->Args({960, 640, 0})
-    ->Args({960, 640, 1})
+    ->ArgNames({"w", "h", "rain", "steered"})
+    ->ArgsProduct({{480}, {320}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{960}, {640}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

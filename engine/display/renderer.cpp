@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "engine/core/console.h"
 #include "engine/display/image_cache.h"
@@ -125,6 +127,31 @@ void turnPixels(const SDL_Surface& from, SDL_Surface& to, Renderer::Turn turn) {
     }
 }
 
+// Where the pixels that are not wholly transparent of `visible` (in the image) can land once part
+// `source` is stretched to w x h and turned: bounds a little wider than the stretch spreads them.
+SDL_Rect stretchedVisible(const SDL_Rect& visible, const SDL_Rect& source, int w, int h,
+                          Renderer::Turn turn) {
+    SDL_Rect kept;
+    if (!SDL_IntersectRect(&visible, &source, &kept)) return SDL_Rect{0, 0, 0, 0};
+    const double sx = static_cast<double>(w) / source.w, sy = static_cast<double>(h) / source.h;
+    const int mx = static_cast<int>(std::ceil(sx)) + 2, my = static_cast<int>(std::ceil(sy)) + 2;
+    int x0 = std::max(0, static_cast<int>(std::floor((kept.x - source.x) * sx)) - mx);
+    int y0 = std::max(0, static_cast<int>(std::floor((kept.y - source.y) * sy)) - my);
+    int x1 = std::min(w, static_cast<int>(std::ceil((kept.x + kept.w - source.x) * sx)) + mx);
+    int y1 = std::min(h, static_cast<int>(std::ceil((kept.y + kept.h - source.y) * sy)) + my);
+    if (turn.flipV) std::tie(y0, y1) = std::pair{h - y1, h - y0};
+    switch (turn.quarters) {  // as turnPixels moves them
+        case 1:
+            return SDL_Rect{h - y1, x0, y1 - y0, x1 - x0};
+        case 2:
+            return SDL_Rect{w - x1, h - y1, x1 - x0, y1 - y0};
+        case 3:
+            return SDL_Rect{y0, w - x1, y1 - y0, x1 - x0};
+        default:
+            return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+}
+
 // Whether every pixel of `area` is opaque, and the bounds of its pixels that are not wholly
 // transparent (empty when none is). ARGB8888 pixels.
 void scanAlpha(const SDL_Surface& surface, const SDL_Rect& area, bool& opaque, SDL_Rect& visible) {
@@ -196,7 +223,11 @@ void Renderer::clearCache() {
     for (auto& [key, t] : preparedTextures_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     preparedTextures_.clear();
+    for (auto& [key, t] : turnsTaken_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    turnsTaken_.clear();
     turnsAsked_.clear();
+    alphaFacts_.clear();
     for (auto& [key, t] : textTextures_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     textTextures_.clear();
@@ -234,6 +265,17 @@ void Renderer::draw(Stage& stage, const Letterbox& box) {
     SDL_RenderSetClipRect(sdl_, nullptr);
     images_ = nullptr;
 
+    if (prepared_) {
+        // A taken turn is worth keeping only while it holds: gone once a frame passes without it.
+        for (auto it = turnsTaken_.begin(); it != turnsTaken_.end();) {
+            if (it->second.lastUsedFrame < frame_) {
+                SDL_DestroyTexture(it->second.texture);
+                it = turnsTaken_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     if (frame_ % kTextSweepEvery == 0) {
         for (auto it = textTextures_.begin(); it != textTextures_.end();) {
             if (it->second.lastUsedFrame + kTextKeepFrames < frame_) {
@@ -433,6 +475,16 @@ void Renderer::copyTexture(SDL_Texture* texture, const SDL_Rect& src, int textur
     flushGeometry(texture);
 }
 
+const Renderer::AlphaFacts& Renderer::alphaFacts(const std::string& path, const SDL_Surface& pixels,
+                                                 std::uint64_t imageId) {
+    AlphaFacts& facts = alphaFacts_[path];
+    if (facts.imageId != imageId) {
+        facts.imageId = imageId;
+        scanAlpha(pixels, SDL_Rect{0, 0, pixels.w, pixels.h}, facts.opaque, facts.visible);
+    }
+    return facts;
+}
+
 SDL_Surface* Renderer::imagePixels(const std::string& path) {
     if (path.empty() || !images_) return nullptr;
     if (const ImageCache::Entry* entry = images_->find(path)) return entry->surface;
@@ -463,8 +515,11 @@ const Renderer::ImageTexture* Renderer::imageTexture(const std::string& path) {
             SDL_SetTextureScaleMode(made.texture, SDL_ScaleModeLinear);
             made.width = pixels->w;
             made.height = pixels->h;
-            if (prepared_)
-                scanAlpha(*pixels, SDL_Rect{0, 0, pixels->w, pixels->h}, made.opaque, made.visible);
+            if (prepared_) {
+                const AlphaFacts& facts = alphaFacts(path, *pixels, entry->id);
+                made.opaque = facts.opaque;
+                made.visible = facts.visible;
+            }
         } else {
             console("image \"" + path + "\": cannot make a texture (" + SDL_GetError() + ")");
         }
@@ -501,14 +556,23 @@ const Renderer::ImageTexture* Renderer::preparedTexture(const std::string& path,
         t.height == outH)
         return &t;
 
-    // One copy per image part and turn: a new size (the camera zooming) replaces the old one.
-    if (t.texture && (t.width != outW || t.height != outH)) {
+    // One copy per image part and turn: a new size (the camera zooming) replaces the old one,
+    // in the same texture while it fits, so a zoom does not allocate every frame.
+    auto fits = [](int used, int allocated) {
+        return used <= allocated && allocated - used < 2 * kPreparedSlack;
+    };
+    if (t.texture && !(fits(outW, t.allocatedW) && fits(outH, t.allocatedH))) {
         SDL_DestroyTexture(t.texture);
         t.texture = nullptr;
     }
     if (!t.texture) {
+        auto roundUp = [](int n) {
+            return (n + kPreparedSlack - 1) / kPreparedSlack * kPreparedSlack;
+        };
+        t.allocatedW = roundUp(outW);
+        t.allocatedH = roundUp(outH);
         t.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      outW, outH);
+                                      t.allocatedW, t.allocatedH);
         if (!t.texture) {
             preparedTextures_.erase(it);
             return nullptr;
@@ -545,7 +609,11 @@ const Renderer::ImageTexture* Renderer::preparedTexture(const std::string& path,
                 made = SDL_SoftStretchLinear(pixels, &from, stretched, nullptr) == 0;
             }
             if (made && turned) turnPixels(*stretched, *target, turn);
-            if (made) scanAlpha(*target, SDL_Rect{0, 0, outW, outH}, t.opaque, t.visible);
+            if (made) {
+                const AlphaFacts& facts = alphaFacts(path, *pixels, entry->id);
+                t.opaque = facts.opaque;
+                t.visible = stretchedVisible(facts.visible, source, w, h, turn);
+            }
         }
         if (stretched && stretched != target) SDL_FreeSurface(stretched);
         if (target) SDL_FreeSurface(target);
@@ -592,14 +660,14 @@ const Renderer::ImageTexture* Renderer::turnedTexture(const std::string& path,
     keyBuffer_.assign(path);
     keyBuffer_.append(
         part, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof part) - 1)));
-    if (auto it = preparedTextures_.find(keyBuffer_); it != preparedTextures_.end()) {
+    if (auto it = turnsTaken_.find(keyBuffer_); it != turnsTaken_.end()) {
         const ImageCache::Entry* entry = images_ ? images_->find(path) : nullptr;
         if (entry && it->second.cache == images_ && it->second.imageId == entry->id) {
             it->second.lastUsedFrame = frame_;
             return &it->second;
         }
         SDL_DestroyTexture(it->second.texture);
-        preparedTextures_.erase(it);
+        turnsTaken_.erase(it);
     }
     // A turn that changes every frame (a kart steering) is left to SDL: it is taken only when
     // asked for in two frames running.
@@ -672,7 +740,7 @@ const Renderer::ImageTexture* Renderer::turnedTexture(const std::string& path,
     }
     SDL_FreeSurface(canvas);
     if (!made.texture) return nullptr;
-    return &preparedTextures_.emplace(key, made).first->second;
+    return &turnsTaken_.emplace(key, made).first->second;
 }
 
 bool Renderer::cutByClipInside(int x, int y, int w, int h) const {

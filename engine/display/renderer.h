@@ -72,7 +72,9 @@ class Renderer {
     // Destroys every cached texture (they are made again as needed).
     void clearCache();
     std::size_t imageTextureCount() const { return imageTextures_.size(); }
-    std::size_t preparedTextureCount() const { return preparedTextures_.size(); }
+    std::size_t preparedTextureCount() const {
+        return preparedTextures_.size() + turnsTaken_.size();
+    }
 
     // A quarter-turned copy: flipped top to bottom first if asked, then turned clockwise.
     struct Turn {
@@ -106,8 +108,9 @@ class Renderer {
         std::uint64_t imageId = 0;
         int width = 0, height = 0;     // pixels
         int originX = 0, originY = 0;  // of a taken turn: where the unturned corner lies in it
-        bool opaque = false;           // every pixel fully opaque (software renderer only)
-        SDL_Rect visible{0, 0, 0, 0};  // bounds of the pixels that are not fully transparent
+        int allocatedW = 0, allocatedH = 0;  // of a prepared copy: its texture, at least the size
+        bool opaque = false;                 // every pixel fully opaque (software renderer only)
+        SDL_Rect visible{0, 0, 0, 0};        // bounds of the pixels that are not fully transparent
         std::uint64_t lastUsedFrame = 0;
     };
     struct TextTexture {
@@ -123,6 +126,19 @@ class Renderer {
     void drawImage(const Image& image, const Affine& m, double alpha);
     void drawSprite(const Sprite& sprite, const Affine& m, double alpha);
     void drawText(const Text& text, const Affine& m, double alpha);
+
+    // Whether an image is wholly opaque and where its pixels that are not wholly transparent lie;
+    // scanned once per decoded image.
+    struct AlphaFacts {
+        std::uint64_t imageId = 0;
+        bool opaque = false;
+        SDL_Rect visible{0, 0, 0, 0};
+    };
+    const AlphaFacts& alphaFacts(const std::string& path, const SDL_Surface& pixels,
+                                 std::uint64_t imageId);
+    // Prepared copies are made in textures rounded up to this many pixels, kept while the size
+    // stays within twice that, so a zoom does not make a texture every frame.
+    static constexpr int kPreparedSlack = 32;
 
     // The decoded pixels of an image (decoding an image the cache let go), or null.
     SDL_Surface* imagePixels(const std::string& path);
@@ -172,6 +188,9 @@ class Renderer {
     // Stretched (and quarter-turned) copies, keyed by path, source rectangle and turn (software
     // renderer only).
     std::unordered_map<std::string, ImageTexture> preparedTextures_;
+    std::unordered_map<std::string, AlphaFacts> alphaFacts_;  // by path (software renderer only)
+    // Turns taken from SDL, by path, part, size, angle, pivot and flip (software renderer only).
+    std::unordered_map<std::string, ImageTexture> turnsTaken_;
     // Turns asked for but not taken yet, with the frame they were last asked for.
     std::unordered_map<std::string, std::uint64_t> turnsAsked_;
     std::unordered_map<std::string, TextTexture> textTextures_;
