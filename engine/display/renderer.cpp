@@ -690,6 +690,7 @@ const Renderer::ImageTexture* Renderer::turnedTexture(const std::string& path,
                                               std::max(std::fabs(cy), std::fabs(h - cy))))) +
         2;
     const int side = 2 * reach + 2;
+    if (side > 4 * std::max(w, h) + 16) return nullptr;  // turned about a far pivot: SDL's
     const int originX = reach + 1 - static_cast<int>(std::floor(cx));
     const int originY = reach + 1 - static_cast<int>(std::floor(cy));
     SDL_Surface* canvas =
