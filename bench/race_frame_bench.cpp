@@ -93,10 +93,11 @@ struct RaceFrame {
     std::unique_ptr<startup::GameState> game;
     HeadlessCanvas canvas;
     bool raining;
-    std::unique_ptr<Pilot> pilot;      // null: the player's kart stands on the grid
+    bool steered;
+    std::unique_ptr<Pilot> pilot;      // of the race on screen; null: the kart stands on the grid
     race::RaceScene* scene = nullptr;  // the race on screen
 
-    RaceFrame(int width, int height, bool rain, bool steered) : raining(rain) {
+    RaceFrame(int width, int height, bool rain, bool steer) : raining(rain), steered(steer) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "drovik-frame-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -122,7 +123,6 @@ struct RaceFrame {
                 return made;
             });
         };
-        if (steered) pilot = std::make_unique<Pilot>(1);
         game = startup::runStartup(*app, std::move(startupOptions));
         app->loop().hooks.render = [this] { canvas.draw(app->stage()); };
     }
@@ -148,6 +148,8 @@ struct RaceFrame {
         app->runFrames(kLoaderFrames);
         if (app->scenes().currentName() != race::kWeekendRaceScene || !scene)
             throw std::runtime_error("the race did not open: " + app->scenes().currentName());
+        // A new race gets a new autopilot, which starts from the grid.
+        if (steered) pilot = std::make_unique<Pilot>(1);
     }
 
     // One frame; the autopilot touches first, as a player would.

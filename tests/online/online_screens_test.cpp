@@ -30,7 +30,8 @@ struct Reply {
 };
 
 // The game server's pages, each answering what the test sets; every body it was sent is kept.
-// A page can be told to hold its next request until release().
+// A page can be told to hold its next request (or its next one whose body holds a given text,
+// when two may arrive in either order) until release().
 class FakeGameServer {
   public:
     FakeGameServer() {
@@ -60,9 +61,10 @@ class FakeGameServer {
         std::lock_guard lock(mutex_);
         replies_[page] = std::move(reply);
     }
-    void holdNext(const std::string& page) {
+    void holdNext(const std::string& page, const std::string& bodyHolding = "") {
         std::lock_guard lock(mutex_);
-        held_[page] = true;
+        held_[page] = bodyHolding;
+        holding_[page] = true;
         released_ = false;
     }
     void release() {
@@ -85,8 +87,8 @@ class FakeGameServer {
     void respond(const std::string& page, const std::string& body, httplib::Response& res) {
         std::unique_lock lock(mutex_);
         bodies_[page].push_back(body);
-        if (held_[page]) {
-            held_[page] = false;
+        if (holding_[page] && body.find(held_[page]) != std::string::npos) {
+            holding_[page] = false;
             wake_.wait_for(lock, 10s, [this] { return released_; });
         }
         Reply reply = replies_.count(page) ? replies_[page](body) : Reply{404, ""};
@@ -97,7 +99,8 @@ class FakeGameServer {
     std::mutex mutex_;
     std::condition_variable wake_;
     bool released_ = true;
-    std::map<std::string, bool> held_;
+    std::map<std::string, bool> holding_;
+    std::map<std::string, std::string> held_;  // what the held request's body holds
     std::map<std::string, std::function<Reply(const std::string&)>> replies_;
     std::map<std::string, std::vector<std::string>> bodies_;
     drovik::test::LoopbackServer server_;
@@ -494,7 +497,8 @@ TEST_F(OnlineScreens, OnlyTheLatestOfTwoListRequestsIsShown) {
         const bool first = body.find("CurrentTrack=1&") != std::string::npos;
         return Reply{200, record("x", 1, 2000, 10, 1, 1, first ? "Old" : "New", 1)};
     });
-    server.holdNext("getraces.php");
+    // The first request is held, whichever of the two reaches the server first.
+    server.holdNext("getraces.php", "CurrentTrack=1&");
     rig.open("downloadrace");
     // Taps reach the screen while the first answer is out (the indicator would block them).
     ui().setActivityIndicator(false);
