@@ -500,6 +500,8 @@ TEST_F(OnlineScreens, OnlyTheLatestOfTwoListRequestsIsShown) {
     // The first request is held, whichever of the two reaches the server first.
     server.holdNext("getraces.php", "CurrentTrack=1&");
     rig.open("downloadrace");
+    ASSERT_TRUE(rig.startup().runUntil([&] { return server.bodies("getraces.php").size() == 1; }))
+        << "the first request is held at the server";
     // Taps reach the screen while the first answer is out (the indicator would block them).
     ui().setActivityIndicator(false);
     tapOn("track2");
