@@ -7,7 +7,6 @@
 // screen. The race is opened again every 900 frames, untimed, so a long run stays in a race.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_app.h"
 #include "engine/app/app.h"
 #include "engine/display/software_canvas.h"
 #include "race/loaders.h"
@@ -88,7 +88,7 @@ struct Pilot {
 };
 
 struct RaceFrame {
-    std::filesystem::path dir;
+    bench::ScratchDir dir;  // first made, last gone
     std::unique_ptr<engine::App> app;
     std::unique_ptr<startup::GameState> game;
     HeadlessCanvas canvas;
@@ -98,15 +98,7 @@ struct RaceFrame {
     race::RaceScene* scene = nullptr;  // the race on screen
 
     RaceFrame(int width, int height, bool rain, bool steer) : raining(rain), steered(steer) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "drovik-frame-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        dir = pattern;
-        engine::AppOptions options;
-        options.dataDir = dir;
-        options.resourceDir = DROVIK_RESOURCE_DIR;
-        options.headless = true;
-        options.seed = 1;
+        engine::AppOptions options = bench::headlessOptions(dir);
         options.windowWidth = width;
         options.windowHeight = height;
         app = std::make_unique<engine::App>(options, startup::settingsDefaults());
@@ -131,8 +123,6 @@ struct RaceFrame {
         game.reset();
         app.reset();
         canvas.close();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     void openRace() {

@@ -4,12 +4,12 @@
 // The player drives off the grid, through the first bend and into what stops it, as a player who
 // does not steer would; every 300 frames the race is built again, untimed, so the run repeats.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/bench_app.h"
 #include "engine/app/app.h"
 #include "race/register.h"
 #include "startup/settings_table.h"
@@ -21,21 +21,13 @@ constexpr engine::FrameNumber kGoFrames = 327;
 constexpr int kFramesPerRace = 300;
 
 struct Race {
-    std::filesystem::path dir;
+    bench::ScratchDir dir;  // first made, last gone
     std::unique_ptr<engine::App> app;
     std::unique_ptr<startup::GameState> game;
 
     Race() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "drovik-race-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        dir = pattern;
-        engine::AppOptions options;
-        options.dataDir = dir;
-        options.resourceDir = DROVIK_RESOURCE_DIR;
-        options.headless = true;
-        options.seed = 1;
-        app = std::make_unique<engine::App>(options, startup::settingsDefaults());
+        app =
+            std::make_unique<engine::App>(bench::headlessOptions(dir), startup::settingsDefaults());
         startup::StartupOptions startupOptions;
         startupOptions.registerScenes = [](startup::GameState& state) {
             race::registerRaceScenes(state);
@@ -52,8 +44,6 @@ struct Race {
     ~Race() {
         game.reset();
         app.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     void startAgain() {

@@ -57,6 +57,17 @@ void storeAndSave(engine::Box& scores, const char* key, double value) {
     scores.save();  // a failed save says so on the console and goes with the next one
 }
 
+// The line under the controls that says what a tap on a row does.
+void addHint(engine::Stage& stage, engine::Group& group, const char* text) {
+    engine::TextOptions hint;
+    hint.text = text;
+    hint.x = kColumnX;
+    hint.y = kHintY;
+    hint.fontSize = kHintFontSize;
+    hint.align = engine::TextAlign::Center;
+    stage.newText(group, hint)->name = "hint";
+}
+
 }  // namespace
 
 std::string onlineTimeText(std::int64_t frames) {
@@ -134,13 +145,7 @@ void RaceLists::buildTrackControls(engine::SceneContext& context, engine::Group&
     for (std::size_t k = 0; k < lapsToggle_->images().size(); ++k)
         lapsToggle_->images()[k]->name = k == 0 ? "laps5" : "laps10";
 
-    engine::TextOptions hint;
-    hint.text = "Tap the user you want\nto download and race!";
-    hint.x = kColumnX;
-    hint.y = kHintY;
-    hint.fontSize = kHintFontSize;
-    hint.align = engine::TextAlign::Center;
-    stage.newText(group, hint)->name = "hint";
+    addHint(stage, group, "Tap the user you want\nto download and race!");
 }
 
 void RaceLists::buildSearchControls(engine::SceneContext& context, engine::Group& group) {
@@ -165,13 +170,7 @@ void RaceLists::buildSearchControls(engine::SceneContext& context, engine::Group
     button->name = "search";
     screens::onTap(button, [this] { search(); });
 
-    engine::TextOptions hint;
-    hint.text = "Tap the race you want\nto download and race!";
-    hint.x = kColumnX;
-    hint.y = kHintY;
-    hint.fontSize = kHintFontSize;
-    hint.align = engine::TextAlign::Center;
-    stage.newText(group, hint)->name = "hint";
+    addHint(stage, group, "Tap the race you want\nto download and race!");
 }
 
 void RaceLists::buildPaging(engine::SceneContext& context, engine::Group& group) {

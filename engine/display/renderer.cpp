@@ -152,6 +152,30 @@ SDL_Rect stretchedVisible(const SDL_Rect& visible, const SDL_Rect& source, int w
     }
 }
 
+// The top left w x h pixels of a streaming texture as a surface, while it is locked.
+class LockedPixels {
+  public:
+    LockedPixels(SDL_Texture* texture, int w, int h) {
+        void* bytes = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &bytes, &pitch) != 0) return;
+        texture_ = texture;
+        surface_ =
+            SDL_CreateRGBSurfaceWithFormatFrom(bytes, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    }
+    ~LockedPixels() {
+        if (surface_) SDL_FreeSurface(surface_);
+        if (texture_) SDL_UnlockTexture(texture_);
+    }
+    LockedPixels(const LockedPixels&) = delete;
+    LockedPixels& operator=(const LockedPixels&) = delete;
+    SDL_Surface* surface() const { return surface_; }
+
+  private:
+    SDL_Texture* texture_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+};
+
 // Whether every pixel of `area` is opaque, and the bounds of its pixels that are not wholly
 // transparent (empty when none is). ARGB8888 pixels.
 void scanAlpha(const SDL_Surface& surface, const SDL_Rect& area, bool& opaque, SDL_Rect& visible) {
@@ -475,38 +499,48 @@ void Renderer::copyTexture(SDL_Texture* texture, const SDL_Rect& src, int textur
     flushGeometry(texture);
 }
 
-const Renderer::AlphaFacts& Renderer::alphaFacts(const std::string& path, const SDL_Surface& pixels,
-                                                 std::uint64_t imageId) {
+template <class... Args>
+void Renderer::setKey(std::string_view head, const char* format, Args... args) {
+    char part[160];
+    const int n = std::snprintf(part, sizeof part, format, args...);
+    keyBuffer_.assign(head);
+    keyBuffer_.append(
+        part, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof part) - 1)));
+}
+
+const Renderer::AlphaFacts& Renderer::alphaFacts(const std::string& path,
+                                                 const ImageCache::Entry& image) {
     AlphaFacts& facts = alphaFacts_[path];
-    if (facts.imageId != imageId) {
-        facts.imageId = imageId;
+    if (facts.imageId != image.id) {
+        facts.imageId = image.id;
+        const SDL_Surface& pixels = *image.surface;
         scanAlpha(pixels, SDL_Rect{0, 0, pixels.w, pixels.h}, facts.opaque, facts.visible);
     }
     return facts;
 }
 
-SDL_Surface* Renderer::imagePixels(const std::string& path) {
+const ImageCache::Entry* Renderer::imageEntry(const std::string& path) {
     if (path.empty() || !images_) return nullptr;
-    if (const ImageCache::Entry* entry = images_->find(path)) return entry->surface;
+    if (const ImageCache::Entry* entry = images_->find(path)) return entry;
     // A fill image set after its object was made, or an image the cache let go while its object
     // was off the stage: decoded once here, like a factory would.
-    return images_->surface(path);
+    images_->surface(path);
+    return images_->find(path);
 }
 
-const Renderer::ImageTexture* Renderer::imageTexture(const std::string& path) {
-    SDL_Surface* pixels = imagePixels(path);
-    const ImageCache::Entry* entry = images_ ? images_->find(path) : nullptr;
-    if (!entry) return nullptr;
+const Renderer::ImageTexture* Renderer::imageTexture(const std::string& path,
+                                                     const ImageCache::Entry& image) {
+    SDL_Surface* pixels = image.surface;
     auto it = imageTextures_.find(path);
     if (it != imageTextures_.end() && it->second.cache == images_ &&
-        it->second.imageId == entry->id) {
+        it->second.imageId == image.id) {
         it->second.lastUsedFrame = frame_;
         return it->second.texture ? &it->second : nullptr;
     }
 
     ImageTexture made;
     made.cache = images_;
-    made.imageId = entry->id;
+    made.imageId = image.id;
     made.lastUsedFrame = frame_;
     if (pixels) {
         made.texture = SDL_CreateTextureFromSurface(sdl_, pixels);
@@ -516,7 +550,7 @@ const Renderer::ImageTexture* Renderer::imageTexture(const std::string& path) {
             made.width = pixels->w;
             made.height = pixels->h;
             if (prepared_) {
-                const AlphaFacts& facts = alphaFacts(path, *pixels, entry->id);
+                const AlphaFacts& facts = alphaFacts(path, image);
                 made.opaque = facts.opaque;
                 made.visible = facts.visible;
             }
@@ -534,17 +568,13 @@ const Renderer::ImageTexture* Renderer::imageTexture(const std::string& path) {
 }
 
 const Renderer::ImageTexture* Renderer::preparedTexture(const std::string& path,
+                                                        const ImageCache::Entry& image,
                                                         const SDL_Rect& source, int w, int h,
                                                         Turn turn) {
-    SDL_Surface* pixels = imagePixels(path);
-    const ImageCache::Entry* entry = images_ ? images_->find(path) : nullptr;
-    if (!pixels || !entry) return nullptr;
-    char part[80];
-    int n = std::snprintf(part, sizeof part, "\x1f%d,%d,%d,%d,%d%c", source.x, source.y, source.w,
-                          source.h, turn.quarters, turn.flipV ? 'v' : '-');
-    keyBuffer_.assign(path);
-    keyBuffer_.append(
-        part, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof part) - 1)));
+    SDL_Surface* pixels = image.surface;
+    if (!pixels) return nullptr;
+    setKey(path, "\x1f%d,%d,%d,%d,%d%c", source.x, source.y, source.w, source.h, turn.quarters,
+           turn.flipV ? 'v' : '-');
     auto it = preparedTextures_.find(keyBuffer_);
     if (it == preparedTextures_.end())
         it = preparedTextures_.emplace(keyBuffer_, ImageTexture{}).first;
@@ -552,7 +582,7 @@ const Renderer::ImageTexture* Renderer::preparedTexture(const std::string& path,
     t.lastUsedFrame = frame_;
     const bool sideways = turn.quarters % 2 != 0;
     const int outW = sideways ? h : w, outH = sideways ? w : h;
-    if (t.texture && t.cache == images_ && t.imageId == entry->id && t.width == outW &&
+    if (t.texture && t.cache == images_ && t.imageId == image.id && t.width == outW &&
         t.height == outH)
         return &t;
 
@@ -580,15 +610,13 @@ const Renderer::ImageTexture* Renderer::preparedTexture(const std::string& path,
         SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
     }
     t.cache = images_;
-    t.imageId = entry->id;
+    t.imageId = image.id;
     t.width = outW;
     t.height = outH;
     bool made = false;
-    void* bytes = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(t.texture, nullptr, &bytes, &pitch) == 0) {
-        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(bytes, outW, outH, 32, pitch,
-                                                                 SDL_PIXELFORMAT_ARGB8888);
+    {
+        LockedPixels locked(t.texture, outW, outH);
+        SDL_Surface* target = locked.surface();
         const bool turned = turn.quarters != 0 || turn.flipV;
         SDL_Surface* stretched =
             turned ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : target;
@@ -610,14 +638,12 @@ const Renderer::ImageTexture* Renderer::preparedTexture(const std::string& path,
             }
             if (made && turned) turnPixels(*stretched, *target, turn);
             if (made) {
-                const AlphaFacts& facts = alphaFacts(path, *pixels, entry->id);
+                const AlphaFacts& facts = alphaFacts(path, image);
                 t.opaque = facts.opaque;
                 t.visible = stretchedVisible(facts.visible, source, w, h, turn);
             }
         }
         if (stretched && stretched != target) SDL_FreeSurface(stretched);
-        if (target) SDL_FreeSurface(target);
-        SDL_UnlockTexture(t.texture);
     }
     if (!made) {
         SDL_DestroyTexture(t.texture);
@@ -648,21 +674,16 @@ void Renderer::blitUnscaled(const ImageTexture& t, SDL_Rect from, int x, int y, 
 }
 
 const Renderer::ImageTexture* Renderer::turnedTexture(const std::string& path,
+                                                      const ImageCache::Entry& image,
                                                       const ImageTexture& texture, bool stretched,
                                                       const SDL_Rect& from,
                                                       const TurnedCopy& turned) {
-    char part[160];
-    int n = std::snprintf(part, sizeof part, "\x1e%d,%d,%d,%d,%d,%d,%a,%a,%a,%d", from.x, from.y,
-                          from.w, from.h, static_cast<int>(turned.rect.w),
-                          static_cast<int>(turned.rect.h), turned.angleDeg,
-                          static_cast<double>(turned.centre.x),
-                          static_cast<double>(turned.centre.y), static_cast<int>(turned.flip));
-    keyBuffer_.assign(path);
-    keyBuffer_.append(
-        part, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof part) - 1)));
+    setKey(path, "\x1e%d,%d,%d,%d,%d,%d,%a,%a,%a,%d", from.x, from.y, from.w, from.h,
+           static_cast<int>(turned.rect.w), static_cast<int>(turned.rect.h), turned.angleDeg,
+           static_cast<double>(turned.centre.x), static_cast<double>(turned.centre.y),
+           static_cast<int>(turned.flip));
     if (auto it = turnsTaken_.find(keyBuffer_); it != turnsTaken_.end()) {
-        const ImageCache::Entry* entry = images_ ? images_->find(path) : nullptr;
-        if (entry && it->second.cache == images_ && it->second.imageId == entry->id) {
+        if (it->second.cache == images_ && it->second.imageId == image.id) {
             it->second.lastUsedFrame = frame_;
             return &it->second;
         }
@@ -700,19 +721,10 @@ const Renderer::ImageTexture* Renderer::turnedTexture(const std::string& path,
     if (SDL_Renderer* scratch = SDL_CreateSoftwareRenderer(canvas)) {
         SDL_Texture* copy = nullptr;
         if (stretched) {
-            void* bytes = nullptr;
-            int pitch = 0;
-            if (SDL_LockTexture(texture.texture, nullptr, &bytes, &pitch) == 0) {
-                if (SDL_Surface* pixels =
-                        SDL_CreateRGBSurfaceWithFormatFrom(bytes, texture.width, texture.height, 32,
-                                                           pitch, SDL_PIXELFORMAT_ARGB8888)) {
-                    copy = SDL_CreateTextureFromSurface(scratch, pixels);
-                    SDL_FreeSurface(pixels);
-                }
-                SDL_UnlockTexture(texture.texture);
-            }
-        } else if (SDL_Surface* pixels = imagePixels(path)) {
-            copy = SDL_CreateTextureFromSurface(scratch, pixels);
+            LockedPixels locked(texture.texture, texture.width, texture.height);
+            if (locked.surface()) copy = SDL_CreateTextureFromSurface(scratch, locked.surface());
+        } else if (image.surface) {
+            copy = SDL_CreateTextureFromSurface(scratch, image.surface);
         }
         if (copy) {
             SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
@@ -730,9 +742,8 @@ const Renderer::ImageTexture* Renderer::turnedTexture(const std::string& path,
     if (taken) made.texture = SDL_CreateTextureFromSurface(sdl_, canvas);
     if (made.texture) {
         SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
-        const ImageCache::Entry* entry = images_ ? images_->find(path) : nullptr;
         made.cache = images_;
-        made.imageId = entry ? entry->id : 0;
+        made.imageId = image.id;
         made.width = made.height = side;
         made.originX = originX;
         made.originY = originY;
@@ -754,8 +765,9 @@ bool Renderer::cutByClipInside(int x, int y, int w, int h) const {
     return insideOutput && !insideClip;
 }
 
-void Renderer::copyImage(const std::string& path, const SDL_Rect& source, const Affine& m,
-                         const Bounds& dst, const Color& mod, double alpha) {
+void Renderer::copyImage(const std::string& path, const ImageCache::Entry& image,
+                         const SDL_Rect& source, const Affine& m, const Bounds& dst,
+                         const Color& mod, double alpha) {
     const SDL_Color c = sdlColor(mod, alpha);
     if (c.a == 0 || dst.width() <= 0 || dst.height() <= 0) return;
     if (prepared_ && axisAligned(m) && m.a > 0 && m.d > 0) {
@@ -767,12 +779,12 @@ void Renderer::copyImage(const std::string& path, const SDL_Rect& source, const 
         if (!unscaled &&
             cutByClipInside(static_cast<int>(rect.x), static_cast<int>(rect.y), w, h)) {
             // SDL samples the part a clip leaves of a stretch anew; drawn its way.
-            if (const ImageTexture* t = imageTexture(path))
+            if (const ImageTexture* t = imageTexture(path, image))
                 copyTexture(t->texture, source, t->width, t->height, m, dst, mod, alpha);
             return;
         }
-        const ImageTexture* t =
-            unscaled ? imageTexture(path) : preparedTexture(path, source, w, h, Turn{});
+        const ImageTexture* t = unscaled ? imageTexture(path, image)
+                                         : preparedTexture(path, image, source, w, h, Turn{});
         if (!t) return;
         blitUnscaled(*t, unscaled ? source : SDL_Rect{0, 0, w, h}, static_cast<int>(rect.x),
                      static_cast<int>(rect.y), c);
@@ -785,7 +797,7 @@ void Renderer::copyImage(const std::string& path, const SDL_Rect& source, const 
         if (w > 0 && h > 0 && quarters >= 0) {
             // A quarter turn only moves pixels: the turned copy is made once and blitted.
             const Turn turn{quarters, turned.flip == SDL_FLIP_VERTICAL};
-            if (const ImageTexture* t = preparedTexture(path, source, w, h, turn)) {
+            if (const ImageTexture* t = preparedTexture(path, image, source, w, h, turn)) {
                 const auto [dx, dy] = quarterTurnCorner(w, h, turned.angleDeg, turned.centre);
                 blitUnscaled(*t, SDL_Rect{0, 0, t->width, t->height},
                              static_cast<int>(turned.rect.x) + dx,
@@ -795,13 +807,14 @@ void Renderer::copyImage(const std::string& path, const SDL_Rect& source, const 
         } else if (w > 0 && h > 0) {
             // SDL turns the part stretched to its drawn size (handed over so, SDL only turns it).
             const bool stretched = w != source.w || h != source.h;
-            const ImageTexture* t =
-                stretched ? preparedTexture(path, source, w, h, Turn{}) : imageTexture(path);
+            const ImageTexture* t = stretched ? preparedTexture(path, image, source, w, h, Turn{})
+                                              : imageTexture(path, image);
             if (!t) return;
             const SDL_Rect from = stretched ? SDL_Rect{0, 0, w, h} : source;
             turned.rect.w = static_cast<float>(w);
             turned.rect.h = static_cast<float>(h);
-            if (const ImageTexture* taken = turnedTexture(path, *t, stretched, from, turned)) {
+            if (const ImageTexture* taken =
+                    turnedTexture(path, image, *t, stretched, from, turned)) {
                 blitUnscaled(*taken, SDL_Rect{0, 0, taken->width, taken->height},
                              static_cast<int>(turned.rect.x) - taken->originX,
                              static_cast<int>(turned.rect.y) - taken->originY, c);
@@ -815,7 +828,7 @@ void Renderer::copyImage(const std::string& path, const SDL_Rect& source, const 
             return;
         }
     }
-    if (const ImageTexture* t = imageTexture(path))
+    if (const ImageTexture* t = imageTexture(path, image))
         copyTexture(t->texture, source, t->width, t->height, m, dst, mod, alpha);
 }
 
@@ -823,12 +836,8 @@ const Renderer::TextTexture* Renderer::textTexture(const Text& text, int pixelSi
                                                    int wrapPixels) {
     const FontFace face = FontLibrary::quietFaceOf(text.font);
     // Key: face, size, wrap and alignment, then the text itself.
-    char prefix[48];
-    int n =
-        std::snprintf(prefix, sizeof prefix, "%c%d:%d:%d\x1f", face == FontFace::Bold ? 'b' : 'r',
-                      pixelSize, wrapPixels, static_cast<int>(text.align));
-    keyBuffer_.assign(
-        prefix, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof prefix) - 1)));
+    setKey({}, "%c%d:%d:%d\x1f", face == FontFace::Bold ? 'b' : 'r', pixelSize, wrapPixels,
+           static_cast<int>(text.align));
     keyBuffer_ += text.text;
 
     auto it = textTextures_.find(keyBuffer_);
@@ -871,9 +880,9 @@ void Renderer::drawRect(const Rect& rect, const Affine& m, double alpha) {
     const Bounds b = rect.localBounds();
     if (!rect.fillImage.empty()) {
         // A fill image that failed draws nothing, like an image that failed.
-        if (const SDL_Surface* pixels = imagePixels(rect.fillImage))
-            copyImage(rect.fillImage, SDL_Rect{0, 0, pixels->w, pixels->h}, m, b, Color{1, 1, 1, 1},
-                      alpha);
+        if (const ImageCache::Entry* image = imageEntry(rect.fillImage); image && image->surface)
+            copyImage(rect.fillImage, *image, SDL_Rect{0, 0, image->surface->w, image->surface->h},
+                      m, b, Color{1, 1, 1, 1}, alpha);
     } else {
         fillQuad(m, b, rect.fill, alpha);
     }
@@ -901,7 +910,9 @@ void Renderer::drawCircle(const Circle& circle, const Affine& m, double alpha) {
         return std::array<double, 2>{cx + radius * std::cos(t), cy + radius * std::sin(t)};
     };
 
-    const ImageTexture* image = circle.fillImage.empty() ? nullptr : imageTexture(circle.fillImage);
+    const ImageCache::Entry* entry =
+        circle.fillImage.empty() ? nullptr : imageEntry(circle.fillImage);
+    const ImageTexture* image = entry ? imageTexture(circle.fillImage, *entry) : nullptr;
     SDL_Color fill = image ? sdlColor(Color{1, 1, 1, 1}, alpha) : sdlColor(circle.fill, alpha);
     if (fill.a > 0 && (image || circle.fillImage.empty())) {
         auto uv = [&](double lx, double ly) {
@@ -971,16 +982,16 @@ void Renderer::drawLine(const Line& line, const Affine& m, double alpha) {
 }
 
 void Renderer::drawImage(const Image& image, const Affine& m, double alpha) {
-    const SDL_Surface* pixels = imagePixels(image.path);
-    if (!pixels) return;
-    copyImage(image.path, SDL_Rect{0, 0, pixels->w, pixels->h}, m, image.localBounds(), image.tint,
-              alpha);
+    const ImageCache::Entry* entry = imageEntry(image.path);
+    if (!entry || !entry->surface) return;
+    copyImage(image.path, *entry, SDL_Rect{0, 0, entry->surface->w, entry->surface->h}, m,
+              image.localBounds(), image.tint, alpha);
 }
 
 void Renderer::drawSprite(const Sprite& sprite, const Affine& m, double alpha) {
-    const SDL_Surface* pixels = imagePixels(sprite.path);
-    if (!pixels || sprite.frameWidth <= 0 || sprite.frameHeight <= 0) return;
-    const int sheetW = pixels->w, sheetH = pixels->h;
+    const ImageCache::Entry* entry = imageEntry(sprite.path);
+    if (!entry || !entry->surface || sprite.frameWidth <= 0 || sprite.frameHeight <= 0) return;
+    const int sheetW = entry->surface->w, sheetH = entry->surface->h;
     // Pixels per 1x sheet pixel: 2 for art made at 2x.
     const double kx = sprite.sheetWidth > 0 ? static_cast<double>(sheetW) / sprite.sheetWidth : 1;
     const double ky =
@@ -991,7 +1002,7 @@ void Renderer::drawSprite(const Sprite& sprite, const Affine& m, double alpha) {
     const int index = sprite.sheetFrame() - 1;
     SDL_Rect src{(index % columns) * fw, (index / columns) * fh, fw, fh};
     if (index < 0 || src.x + fw > sheetW || src.y + fh > sheetH) return;  // not in the sheet
-    copyImage(sprite.path, src, m, sprite.localBounds(), Color{1, 1, 1, 1}, alpha);
+    copyImage(sprite.path, *entry, src, m, sprite.localBounds(), Color{1, 1, 1, 1}, alpha);
 }
 
 void Renderer::drawText(const Text& text, const Affine& m, double alpha) {

@@ -36,16 +36,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/display/display.h"
 #include "engine/display/fonts.h"
+#include "engine/display/image_cache.h"
 #include "engine/display/letterbox.h"
 
 namespace engine {
 
-class ImageCache;
 class Stage;
 
 class Renderer {
@@ -134,27 +135,30 @@ class Renderer {
         bool opaque = false;
         SDL_Rect visible{0, 0, 0, 0};
     };
-    const AlphaFacts& alphaFacts(const std::string& path, const SDL_Surface& pixels,
-                                 std::uint64_t imageId);
+    const AlphaFacts& alphaFacts(const std::string& path, const ImageCache::Entry& image);
     // Prepared copies are made in textures rounded up to this many pixels, kept while the size
     // stays within twice that, so a zoom does not make a texture every frame.
     static constexpr int kPreparedSlack = 32;
 
-    // The decoded pixels of an image (decoding an image the cache let go), or null.
-    SDL_Surface* imagePixels(const std::string& path);
-    const ImageTexture* imageTexture(const std::string& path);
+    // The cache's entry of an image (decoding an image the cache let go), or null. Its surface is
+    // null when the image failed.
+    const ImageCache::Entry* imageEntry(const std::string& path);
+    const ImageTexture* imageTexture(const std::string& path, const ImageCache::Entry& image);
     // Part `source` of an image, stretched to w x h pixels and turned; one such copy per image
     // part and turn.
-    const ImageTexture* preparedTexture(const std::string& path, const SDL_Rect& source, int w,
-                                        int h, Turn turn);
+    const ImageTexture* preparedTexture(const std::string& path, const ImageCache::Entry& image,
+                                        const SDL_Rect& source, int w, int h, Turn turn);
     // SDL's own turn of `from` of `texture` (a prepared stretch, or the image itself), taken once
     // for a turn asked for in two frames running; null while it is left to SDL.
-    const ImageTexture* turnedTexture(const std::string& path, const ImageTexture& texture,
-                                      bool stretched, const SDL_Rect& from,
-                                      const TurnedCopy& turned);
+    const ImageTexture* turnedTexture(const std::string& path, const ImageCache::Entry& image,
+                                      const ImageTexture& texture, bool stretched,
+                                      const SDL_Rect& from, const TurnedCopy& turned);
     // Copies part `source` of an image onto the local rectangle `dst`.
-    void copyImage(const std::string& path, const SDL_Rect& source, const Affine& m,
-                   const Bounds& dst, const Color& mod, double alpha);
+    void copyImage(const std::string& path, const ImageCache::Entry& image, const SDL_Rect& source,
+                   const Affine& m, const Bounds& dst, const Color& mod, double alpha);
+    // Sets keyBuffer_ to `head` and the formatted rest: the key of a cached texture.
+    template <class... Args>
+    void setKey(std::string_view head, const char* format, Args... args);
     // An unscaled, unrotated copy of `from` with its top left corner at window pixel (x, y).
     void blitUnscaled(const ImageTexture& t, SDL_Rect from, int x, int y, SDL_Color c);
     void sweepImageTextures();
@@ -194,7 +198,7 @@ class Renderer {
     // Turns asked for but not taken yet, with the frame they were last asked for.
     std::unordered_map<std::string, std::uint64_t> turnsAsked_;
     std::unordered_map<std::string, TextTexture> textTextures_;
-    std::string keyBuffer_;  // reused for text texture keys
+    std::string keyBuffer_;  // reused for texture keys
 
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

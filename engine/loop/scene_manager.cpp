@@ -127,10 +127,14 @@ void SceneManager::change(const Request& request) {
         };
         fadeTween_ = transitions_.to(fadeOwner_, current_.group, std::move(p));
     } else if (old.group) {
-        old.group->removeSelf();
-        stage_.forgetUnshownImages();
+        takeOffStage(*old.group);
     }
     changing_ = false;
+}
+
+void SceneManager::takeOffStage(Group& group) {
+    group.removeSelf();
+    stage_.forgetUnshownImages();  // its pictures go with it
 }
 
 void SceneManager::finishFade() {
@@ -140,9 +144,8 @@ void SceneManager::finishFade() {
         if (current_.group) current_.group->alpha = fadeTargetAlpha_;
     }
     if (fadingOut_) {
-        fadingOut_->removeSelf();
+        takeOffStage(*fadingOut_);
         fadingOut_.reset();
-        stage_.forgetUnshownImages();
     }
 }
 
@@ -153,10 +156,7 @@ void SceneManager::leaveCurrent() {
     Current old = std::move(current_);
     current_ = Current{};
     leave(old);
-    if (old.group) {
-        old.group->removeSelf();
-        stage_.forgetUnshownImages();
-    }
+    if (old.group) takeOffStage(*old.group);
     pending_.reset();
     changing_ = false;
 }

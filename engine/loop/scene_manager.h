@@ -125,6 +125,8 @@ class SceneManager {
     void change(const Request& request);
     void leave(Current& scene);
     void finishFade();
+    // Removes a scene's group from the stage, and the images only it showed from the cache.
+    void takeOffStage(Group& group);
 
     Owners& owners_;
     Stage& stage_;
