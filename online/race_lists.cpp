@@ -1,11 +1,13 @@
 #include "online/race_lists.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/app/app.h"
 #include "engine/core/console.h"
 #include "online/register.h"
 #include "screens/clean_name.h"
+#include "screens/text_fit.h"
 #include "startup/assets.h"
 
 namespace online {
@@ -32,7 +34,8 @@ constexpr double kFieldFontSize = 17;
 // The right-hand column: laps (or search), the hint, paging, back.
 constexpr double kColumnX = 420;
 constexpr double kLapsY = 90, kLapsWidth = 90, kLapsHeight = 40;
-constexpr double kHintY = 135, kHintFontSize = 11;
+constexpr double kHintY = 135, kHintFontSize = 10;
+constexpr double kContentWidth = 480, kEdgeMargin = 6;  // the hint keeps this inside the edge
 constexpr double kPagingLeftX = 395, kPagingRightX = 445, kPagingUpY = 182, kPagingDownY = 226,
                  kPagingSide = 40;
 constexpr double kBackY = 270, kBackWidth = 90, kBackHeight = 40;
@@ -46,6 +49,7 @@ struct BoxLayout {
 constexpr BoxLayout kTrackBoxes[3] = {{40, 40}, {165, 200}, {310, 80}};
 constexpr BoxLayout kSearchBoxes[3] = {{50, 80}, {180, 170}, {310, 80}};
 constexpr double kKartInset = 18, kNameInset = 36;
+constexpr double kNameRightInset = 4;  // a long name ends this far inside its box
 constexpr double kKartScale = 0.35, kKartRotation = 90;
 constexpr int kKartFrameWidth = 60, kKartFrameHeight = 80, kKartFrames = 13;
 constexpr int kKartSheetWidth = 800, kKartSheetHeight = 600;
@@ -65,7 +69,10 @@ void addHint(engine::Stage& stage, engine::Group& group, const char* text) {
     hint.y = kHintY;
     hint.fontSize = kHintFontSize;
     hint.align = engine::TextAlign::Center;
-    stage.newText(group, hint)->name = "hint";
+    auto made = stage.newText(group, hint);
+    made->name = "hint";
+    // Centred under the column as far as the screen's edge allows.
+    made->x = std::min(kColumnX, kContentWidth - kEdgeMargin - made->width() / 2);
 }
 
 }  // namespace
@@ -369,6 +376,9 @@ void RaceLists::fill(const RaceList& list) {
             row.laps->isVisible = true;
         }
         row.name->text = record.userName;
+        const BoxLayout& nameBox = (mode_ == Mode::ByTrack ? kTrackBoxes : kSearchBoxes)[1];
+        screens::shortenToWidth(*row.name,
+                                nameBox.x + nameBox.width / 2 - kNameRightInset - row.name->x);
         row.name->isVisible = true;
         row.time->text = onlineTimeText(record.timeFrames);
         row.time->isVisible = true;

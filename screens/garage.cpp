@@ -21,15 +21,16 @@ constexpr double kCentreX = kScreenWidth / 2;
 
 // The page area: a translucent band edged by two white lines, the pager buttons at its sides.
 constexpr double kBandY = 165, kBandHeight = 140, kBandAlpha = 0.3, kBandEdge = 3;
-constexpr double kPagerButtonX = 60, kPagerButtonWidth = 90, kPagerButtonHeight = 40;
+// The pager buttons keep the screens' edge margin of 10, the car picture 10 from Prev.
+constexpr double kPagerButtonX = 55, kPagerButtonWidth = 90, kPagerButtonHeight = 40;
 
 // One page: name on top, the car picture left, the bars and the status right.
 constexpr double kNameY = 110, kNameFontSize = 18;
-constexpr double kCarX = 180, kCarY = 172, kCarWidth = 150, kCarHeight = 75;
-constexpr double kLabelRightX = 318, kLabelFontSize = 13;
+constexpr double kCarX = 185, kCarY = 172, kCarWidth = 150, kCarHeight = 75;
+constexpr double kLabelRightX = 323, kLabelFontSize = 13;
 constexpr double kSpeedY = 150, kHandlingY = 180;
-constexpr double kBarFrameX = 346, kBarFrameWidth = 52, kBarFrameHeight = 16, kBarHeight = 14;
-constexpr double kStatusX = 320, kStatusY = 212, kStatusFontSize = 14;
+constexpr double kBarFrameX = 351, kBarFrameWidth = 52, kBarFrameHeight = 16, kBarHeight = 14;
+constexpr double kStatusX = 325, kStatusY = 212, kStatusFontSize = 14;
 constexpr int kCarBarNarrowing = 5;  // car pages draw the team's bars this much narrower
 
 // The tyres lie over the car picture and turn for as long as the scene lives.

@@ -1,5 +1,6 @@
 #include "screens/raceover.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "screens/field.h"
 #include "screens/prizes.h"
 #include "screens/register.h"
+#include "screens/text_fit.h"
 #include "startup/assets.h"
 
 namespace screens {
@@ -28,6 +30,8 @@ constexpr double kLinesRightX = 420;
 constexpr double kLapNoteY = 110, kTimeNoteY = 130, kNoteFontSize = 10;
 const engine::Color kNoteColour = engine::Color::rgb255(200, 255, 200);
 constexpr double kFirstRewardY = 160, kRewardSpacing = 20, kRewardFontSize = 13;
+// Shown reward lines wider than their room are set smaller, all to one size.
+constexpr double kMinRewardFontSize = 9;
 
 // The finishing order, one row a place. The championship's wider panel has the same centre; its
 // rows start further left and end further right to make room for the points.
@@ -35,9 +39,12 @@ struct OrderLayout {
     double panelWidth, barWidth;
     double numberX, carX, nameRightX;
     double fontSize;
+    // The reward lines reach left at most to here: on the weekend where their widest words end
+    // at full size, in the championship clear of its wider panel's edge (255).
+    double rewardsLeftX;
 };
-constexpr OrderLayout kWeekendOrder{200, 196, 40, 80, 220, 12};
-constexpr OrderLayout kChampOrder{250, 246, 30, 70, 250, 11};
+constexpr OrderLayout kWeekendOrder{200, 196, 40, 80, 220, 12, 226};
+constexpr OrderLayout kChampOrder{250, 246, 30, 70, 250, 11, 261};
 constexpr double kPanelX = 130, kPanelY = 170, kPanelHeight = 164, kPanelAlpha = 0.8;
 constexpr double kBarHeight = 20, kBarAlpha = 0.3;
 constexpr double kFirstRowY = 100, kRowSpacing = 20;
@@ -239,17 +246,25 @@ void RaceOver::raceBranch(engine::SceneContext& context, engine::Group& group, i
          "timeBonusLine"},
     };
     double y = kFirstRewardY;
+    std::vector<std::shared_ptr<engine::Text>> rewardLines;
     for (const Reward& reward : rewards) {
         auto line = newLine(stage, group, reward.words, kLinesRightX, y, kRewardFontSize, 1);
         line->alpha = 0;
         line->name = reward.name;
         if (!reward.shown) continue;
+        rewardLines.push_back(line);
         y += kRewardSpacing;
         fadeIn(context, line);
     }
     auto totalLine = newLine(stage, group, "", kLinesRightX, y, kRewardFontSize, 1);
     totalLine->alpha = 0;
     totalLine->name = "totalLine";
+    const double room = kLinesRightX - layout.rewardsLeftX;
+    double rewardSize = kRewardFontSize;
+    for (const auto& line : rewardLines)
+        rewardSize = std::min(rewardSize, shrinkToWidth(*line, room, kMinRewardFontSize));
+    for (const auto& line : rewardLines) line->fontSize = rewardSize;
+    totalLine->fontSize = rewardSize;
     count_ = std::make_unique<CoinCountUp>(context, game_, total, totalLine,
                                            "Total: ", frame_->coinText, coins, false);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "screens/screen_kit.h"
+#include "screens/text_fit.h"
 #include "startup/assets.h"
 
 namespace screens {
@@ -66,6 +67,8 @@ void addStandingsRows(engine::Stage& stage, engine::Group& parent, const engine:
         auto points = stage.newText(parent, text);
         points->anchorX = 1;
         points->name = "standingPoints" + c;
+        // A long team name gives way to the points (they begin with their own blank).
+        shortenToWidth(*name, layout.pointsRightX - points->width() - layout.nameX);
     }
 }
 

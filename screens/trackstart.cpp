@@ -35,13 +35,14 @@ constexpr int kLastTrack = 10;
 // The championship keeps the weekend's layout but needs the right-hand column for the prizes and
 // the standings below them: its session lines stand a little narrower and its records line
 // under the track's icon.
-constexpr double kChampLinesX = 165, kChampSessionFontSize = 12;
+constexpr double kChampLinesX = 162, kChampSessionFontSize = 12;
 constexpr double kChampRecordsX = 20, kChampRecordsY = 207, kChampRecordsFontSize = 10;
 constexpr double kChampPrizesX = 410, kChampPrizesY = 117;
-constexpr double kPanelX = 410, kPanelY = 238, kPanelSide = 140;
-constexpr StandingsLayout kChampStandings{.carX = 354,
-                                          .nameX = 369,
-                                          .pointsRightX = 474,
+// The standings panel stands clear of the screen's edge and its rows inside its rim.
+constexpr double kPanelX = 403, kPanelY = 238, kPanelSide = 140;
+constexpr StandingsLayout kChampStandings{.carX = 351,
+                                          .nameX = 366,
+                                          .pointsRightX = 467,
                                           .firstRowY = 196,
                                           .rowSpacing = 15,
                                           .fontSize = 7};

@@ -571,6 +571,32 @@ TEST_F(OnlineScreens, SearchListsByNameAndATapTakesTheRacesTrackAndLaps) {
     EXPECT_EQ(engine::findByName(*app().scenes().view(), "textField"), nullptr);
 }
 
+TEST_F(OnlineScreens, ALongUploaderNameIsShortenedToItsBox) {
+    const std::string longName = "Abcdefghijklmnopqrstuvwxyz0123456789";  // 36 characters
+    const std::string records = record("r1", 2, 2000, 10, 3, 1, longName, 2) + "/" +
+                                record("r2", 2, 2500, 10, 4, 2, "Ann", 2);
+    server.answer("getraces.php", Reply{200, records});
+    server.answer("searchraces.php", Reply{200, records});
+    for (const char* scene : {"downloadrace", "searchrace"}) {
+        SCOPED_TRACE(scene);
+        rig.open(scene);
+        if (std::string(scene) == "searchrace") {
+            type(longName);
+            tapOn("search");
+        }
+        answered();
+        const std::string shortened = text("row1Name");
+        EXPECT_LT(shortened.size(), longName.size());
+        EXPECT_EQ(shortened.substr(0, 10), longName.substr(0, 10));
+        EXPECT_EQ(shortened.substr(shortened.size() - 3), "\u2026");
+        EXPECT_LE(engine::contentBounds(*rig.find("row1Name")).xMax,
+                  engine::contentBounds(*rig.find("row1NameBox")).xMax);
+        EXPECT_EQ(text("row2Name"), "Ann");
+        rig.settle();
+        rig.shoot(scene);
+    }
+}
+
 TEST_F(OnlineScreens, SearchWithoutRacesSaysSo) {
     for (const char* answer : {"NAN", ""}) {
         SCOPED_TRACE(answer);

@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "engine/display/display.h"
+#include "engine/display/renderer.h"
 #include "race/register.h"
 #include "screens/register.h"
 #include "tests/startup/startup_rig.h"
+#include "tests/support/layout_check.h"
 
 #ifndef DROVIK_RESOURCE_DIR
 #error "screen tests need DROVIK_RESOURCE_DIR (the art made at build time)"
@@ -101,8 +103,29 @@ class ScreenRig {
     void runMs(double ms) {
         app().runFrames(static_cast<engine::FrameNumber>(ms * 30 / 1000 + 0.999));
     }
-    // Long enough for any fade, slide and lock of the screens to end.
-    void settle() { runMs(2000); }
+    // Long enough for any fade, slide and lock of the screens to end. A settled screen is one a
+    // player reads, so its layout is checked then.
+    void settle() {
+        runMs(2000);
+        expectCleanLayout();
+    }
+    // No two visible texts of the screen on screen overlap, and each stays inside the content
+    // area.
+    void expectCleanLayout() {
+        const auto& group = app().scenes().currentGroup();
+        if (!group) return;
+        for (const std::string& fault : drovik::test::layoutFaults(*group))
+            ADD_FAILURE() << current() << ": " << fault;
+    }
+
+#ifdef DROVIK_SCREENS_DIR
+    // The screen on screen as <build>/screens/<name>.png, for review.
+    void shoot(const std::string& name) {
+        const std::filesystem::path dir(DROVIK_SCREENS_DIR);
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(engine::saveContentPng(app().stage(), (dir / (name + ".png")).string()));
+    }
+#endif
 
     // The display object of `name` in the scene on screen, or null.
     engine::DisplayPtr find(const std::string& name) {

@@ -48,12 +48,13 @@ struct Table {
         s.colour = colour;
         s.label = std::move(label);
     }
-    void title(const std::string& name, double w, double h, std::string label, Rgb top = kYellow,
-               Rgb bottom = kOrange) {
+    ArtSpec& title(const std::string& name, double w, double h, std::string label,
+                   Rgb top = kYellow, Rgb bottom = kOrange) {
         ArtSpec& s = add(name, w, h, Kind::Title);
         s.label = std::move(label);
         s.colour = top;
         s.accent = bottom;
+        return s;
     }
     void words(const std::string& file, double w, double h, std::string markup, Rgb rim = kCyan) {
         ArtSpec& s = add(image(file), w, h, Kind::Words);
@@ -223,7 +224,9 @@ std::vector<ArtSpec> artTable() {
     t.title(image("resultq.png"), 240, 40, "QUALIFYING RESULT");
 
     // --- Race result ---
-    t.title(image("result.png"), 240, 40, "RACE RESULT");
+    // The result screens stand the track's flag and the place's cup 90 either side of the
+    // banner's centre, over its ends: the words keep to the 130 points between them.
+    t.title(image("result.png"), 240, 40, "RACE RESULT").letteringWidth = 120;
     for (int track = 1; track <= 10; ++track)
         t.picture("flag" + std::to_string(track) + ".png", 50, 40, Kind::Flag, track);
     for (int place = 1; place <= 8; ++place)

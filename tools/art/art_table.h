@@ -85,6 +85,8 @@ struct ArtSpec {
     Rgb colour = palette::kBlue;
     Rgb accent = palette::kOrange;
     int number = 0;  // team, place, track, layout ... as the kind says
+    // Title lettering: the width it may take, centred; 0: four fifths of the picture.
+    double letteringWidth = 0;
     Glyph glyph = Glyph::None;
 };
 

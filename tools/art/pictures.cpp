@@ -973,14 +973,16 @@ void paintMakerLogo(cairo_t* cr, double w, double h, const std::string& name) {
 }
 
 // The game's title in two halves that the menu slides in from both sides and lays one over the
-// other: DROVIK above, RACING on a red ribbon below it. The menu draws them centred at y 70 with
-// the top 40 points off screen, so the lettering sits in the middle band of the 225-point height.
+// other: DROVIK above, RACING on a red ribbon below it. The menu draws them centred at y 70, so
+// the picture's top 42.5 points lie above the screen and the advert strip covers the next 50:
+// the lettering starts below picture y 95 and ends above the menu's first button (picture y 180).
 void paintLogoWord(cairo_t* cr, double w, double h, int half, const std::string& word) {
     (void)h;
+    constexpr double kWordY = 115, kRibbonTop = 136, kRibbonBottom = 170;
     if (half == 1) {
         // Speed lines trailing to the left.
         for (int i = 0; i < 4; ++i) {
-            const double y = 60 + i * 11;
+            const double y = kWordY - 13 + i * 9;
             cairo_move_to(cr, 6, y);
             cairo_line_to(cr, 40 - i * 6, y);
         }
@@ -991,42 +993,41 @@ void paintLogoWord(cairo_t* cr, double w, double h, int half, const std::string&
         TextStyle style;
         style.font = "DejaVu Sans";
         style.italic = true;
-        style.size = 62;
+        style.size = 48;
         style.fill = kYellow.lighter(0.3);
         style.fillBottom = kOrange;
-        style.outlineWidth = 5;
+        style.outlineWidth = 4.5;
         style.letterSpacing = 1;
-        drawText(cr, word, w / 2 + 6, 80, style, w - 20, 60);
+        drawText(cr, word, w / 2 + 6, kWordY, style, w - 30, 42);
         return;
     }
     // A slanted ribbon with chequered ends.
+    auto ribbon = [&] {
+        cairo_new_path(cr);
+        cairo_move_to(cr, 30, kRibbonTop + 3);
+        cairo_line_to(cr, w - 8, kRibbonTop);
+        cairo_line_to(cr, w - 22, kRibbonBottom - 3);
+        cairo_line_to(cr, 14, kRibbonBottom);
+        cairo_close_path(cr);
+    };
     cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_move_to(cr, 30, 106);
-    cairo_line_to(cr, w - 8, 102);
-    cairo_line_to(cr, w - 22, 138);
-    cairo_line_to(cr, 14, 142);
-    cairo_close_path(cr);
-    fillVertical(cr, 102, 142, kRed.lighter(0.25), kRed.darker(0.3), true);
+    ribbon();
+    fillVertical(cr, kRibbonTop, kRibbonBottom, kRed.lighter(0.25), kRed.darker(0.3), true);
     inkStroke(cr, 3);
-    cairo_new_path(cr);
-    cairo_move_to(cr, 30, 106);
-    cairo_line_to(cr, w - 8, 102);
-    cairo_line_to(cr, w - 22, 138);
-    cairo_line_to(cr, 14, 142);
-    cairo_close_path(cr);
+    ribbon();
     cairo_clip(cr);
-    chequer(cr, 10, 100, 26, 44, 6.5, kInk, kWhite);
-    chequer(cr, w - 40, 100, 34, 44, 6.5, kInk, kWhite);
-    shine(cr, 24, 104, w - 40, 14, 3, 0.35);
+    const double ribbonHeight = kRibbonBottom - kRibbonTop;
+    chequer(cr, 10, kRibbonTop - 2, 26, ribbonHeight + 4, 6.5, kInk, kWhite);
+    chequer(cr, w - 40, kRibbonTop - 2, 34, ribbonHeight + 4, 6.5, kInk, kWhite);
+    shine(cr, 24, kRibbonTop + 2, w - 40, 11, 3, 0.35);
     cairo_restore(cr);
     TextStyle style;
     style.font = "DejaVu Sans";
     style.italic = true;
-    style.size = 32;
-    style.outlineWidth = 3.2;
-    style.letterSpacing = 5;
-    drawText(cr, word, w / 2 + 2, 122, style, w - 90, 34);
+    style.size = 27;
+    style.outlineWidth = 3;
+    style.letterSpacing = 4;
+    drawText(cr, word, w / 2 + 2, (kRibbonTop + kRibbonBottom) / 2, style, w - 90, 29);
 }
 
 void paintKartIcons(cairo_t* cr) {
@@ -1208,7 +1209,8 @@ void paintTitle(cairo_t* cr, double w, double h, const ArtSpec& spec) {
     cairo_set_line_width(cr, std::max(1.0, h * 0.06));
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
-    titleText(cr, spec.label, w * 0.1, 0, w * 0.8, h, spec.colour, spec.accent);
+    const double lettering = spec.letteringWidth > 0 ? spec.letteringWidth : w * 0.8;
+    titleText(cr, spec.label, (w - lettering) / 2, 0, lettering, h, spec.colour, spec.accent);
 }
 
 void paintStandingsPanel(cairo_t* cr, double w, double h, const std::string& title) {
