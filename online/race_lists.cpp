@@ -314,7 +314,8 @@ void RaceLists::remember() {
 void RaceLists::send() {
     // The answer of the request still out would come back for an older choice.
     if (request_ != engine::kNoRequest) server_->cancel(request_);
-    game_.app().ui().setActivityIndicator(true);
+    // The screen stays live meanwhile: a new choice sends a new request.
+    game_.app().ui().setActivityIndicator(true, engine::NativeUi::Indicator::Passive);
     // A failure the client reports without a request (no server address) cannot be cancelled.
     const std::uint64_t sent = ++sent_;
     auto handler = [this, sent](std::optional<RaceList> list) {

@@ -16,6 +16,10 @@ constexpr double kExplainX = 240, kExplainY = 215, kExplainWidth = 300, kExplain
 
 constexpr int kDefaultNameBase = 100;
 
+// The screen's own controls stay live while a request is out: the back button leaves, the update
+// button sends again.
+constexpr auto kWaiting = engine::NativeUi::Indicator::Passive;
+
 std::int64_t storedUserId(const engine::Box& scores) {
     return screens::storedWhole(scores, "UserID", 0);
 }
@@ -65,7 +69,7 @@ std::shared_ptr<engine::Group> AccountScreen::create(engine::SceneContext& conte
 
     // The button waits for the account it would rename.
     updateButton_->isVisible = false;
-    game_.app().ui().setActivityIndicator(true);
+    game_.app().ui().setActivityIndicator(true, kWaiting);
     // Under the launch's owner: a late answer still gives the device its account.
     server_->signUp(game_.owner(), storedUserId(game_.scores()),
                     [this, &game = game_, owner = context.owner](std::optional<Account> account) {
@@ -113,7 +117,7 @@ void AccountScreen::sendName() {
     engine::NativeUi& ui = game_.app().ui();
     ui.setKeyboardFocus(nullptr);
     const std::string cleaned = screens::CleanName(field_->text());
-    ui.setActivityIndicator(true);
+    ui.setActivityIndicator(true, kWaiting);
     server_->changeName(
         game_.owner(), storedUserId(game_.scores()), cleaned,
         [this, &game = game_, owner = context_->owner, cleaned](NameChange outcome) {

@@ -323,19 +323,21 @@ bool NativeUi::handleBack(bool keyDown) {
 
 // --- Activity indicator ------------------------------------------------------------------------
 
-void NativeUi::setActivityIndicator(bool shown) {
-    if (shown == activityIndicatorShown()) return;
-    if (!shown) {
+void NativeUi::setActivityIndicator(bool shown, Indicator manner) {
+    const bool modal = manner == Indicator::Modal;
+    if (shown && activityIndicatorShown() && modal == indicatorModal_) return;
+    if (activityIndicatorShown()) {
         clearListenersInTree(*indicator_);
         indicator_->removeSelf();
         indicator_.reset();
         spinner_.reset();
-        return;
     }
+    if (!shown) return;
     const double centreX = stage_.contentWidth() / 2, centreY = stage_.contentHeight() / 2;
     indicator_ = stage_.newGroup(*overlay_);
     indicator_->name = "activityIndicator";
-    newTouchBlocker(*indicator_, kIndicatorDimmerColor);
+    indicatorModal_ = modal;
+    if (modal) newTouchBlocker(*indicator_, kIndicatorDimmerColor);
     auto backing = stage_.newRect(*indicator_, centreX, centreY, 64, 64);
     backing->fill = Color{0, 0, 0, 0.6};
     spinner_ = stage_.newGroup(*indicator_);
@@ -401,7 +403,7 @@ void NativeUi::setKeyboardFocus(TextField* field) {
 }
 
 bool NativeUi::onTextInput(std::string_view utf8) {
-    if (!focused_ || !alerts_.empty() || indicator_) return false;
+    if (!focused_ || !alerts_.empty() || (indicator_ && indicatorModal_)) return false;
     std::shared_ptr<TextField> keep;
     for (const auto& f : fields_)
         if (f.get() == focused_) keep = f;
@@ -412,7 +414,7 @@ bool NativeUi::onTextInput(std::string_view utf8) {
 }
 
 bool NativeUi::onKey(SDL_Keycode key) {
-    if (!focused_ || !alerts_.empty() || indicator_) return false;
+    if (!focused_ || !alerts_.empty() || (indicator_ && indicatorModal_)) return false;
     std::shared_ptr<TextField> field;
     for (const auto& f : fields_)
         if (f.get() == focused_) field = f;

@@ -83,8 +83,12 @@ class NativeUi {
     bool handleBack(bool keyDown = true);
 
     // --- Activity indicator --------------------------------------------------------------------
-    // A spinning ring in the centre over a faint dimmer that blocks every touch while shown.
-    void setActivityIndicator(bool shown);
+    // A spinning ring in the centre. Modal (the platform's wait): over a faint dimmer that
+    // blocks every touch and typed text while shown. Not modal: the ring alone, which only says
+    // that something is awaited; the screen under it keeps its controls and text fields. Showing
+    // it again in the other manner changes it over.
+    enum class Indicator { Modal, Passive };
+    void setActivityIndicator(bool shown, Indicator manner = Indicator::Modal);
     bool activityIndicatorShown() const { return indicator_ != nullptr; }
 
     // --- Text fields ---------------------------------------------------------------------------
@@ -96,7 +100,7 @@ class NativeUi {
     void setKeyboardFocus(TextField* field);
     TextField* keyboardFocus() const { return focused_; }
     // Typed text for the focused field; false when no field took it (none does while an alert
-    // or the activity indicator is up).
+    // or the modal activity indicator is up).
     bool onTextInput(std::string_view utf8);
     // Editing keys for the focused field (same rule): Backspace, Delete, Left, Right, Home, End
     // and Return. Escape is never taken (the app treats it as back). False when not used.
@@ -145,6 +149,7 @@ class NativeUi {
     AlertId nextAlertId_ = 1;
     std::shared_ptr<Group> indicator_;
     std::shared_ptr<Group> spinner_;
+    bool indicatorModal_ = false;
     std::vector<std::shared_ptr<TextField>> fields_;
     std::vector<std::shared_ptr<ScrollView>> scrollViews_;
     TextField* focused_ = nullptr;

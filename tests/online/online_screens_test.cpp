@@ -286,6 +286,39 @@ TEST_F(OnlineScreens, ASignUpAnswerAfterLeavingIsStoredAndShowsNothing) {
     EXPECT_EQ(rig.current(), "menu");
 }
 
+// The activity indicator only says that the screen waits: its back button, name field and
+// update button still take the player's taps and typing.
+TEST_F(OnlineScreens, TheAccountScreensKeepTheirControlsWhileARequestIsOut) {
+    server.answer("signup.php", Reply{200, "57,Bob"});
+    server.holdNext("signup.php");
+    rig.open("signup");
+    ASSERT_TRUE(rig.startup().runUntil([&] { return server.bodies("signup.php").size() == 1; }));
+    EXPECT_TRUE(ui().activityIndicatorShown());
+    rig.tap(30, 70);  // the back button, before the answer
+    rig.settle();
+    EXPECT_EQ(rig.current(), "menu");
+    server.release();
+    answered();
+    EXPECT_EQ(onDisk("UserID"), engine::Value(57));
+
+    server.answer("updatename.php", Reply{200, "taken"});
+    server.holdNext("updatename.php");
+    rig.open("update");
+    type("Ann");
+    tapOn("update");
+    ASSERT_TRUE(
+        rig.startup().runUntil([&] { return server.bodies("updatename.php").size() == 1; }));
+    EXPECT_TRUE(ui().activityIndicatorShown());
+    type("Eve");
+    tapOn("update");  // every tap sends another request
+    ASSERT_TRUE(
+        rig.startup().runUntil([&] { return server.bodies("updatename.php").size() == 2; }));
+    EXPECT_NE(server.bodies("updatename.php")[0].find("Ann"), std::string::npos);
+    EXPECT_NE(server.bodies("updatename.php")[1].find("Eve"), std::string::npos);
+    server.release();
+    answered();
+}
+
 TEST_F(OnlineScreens, UpdateKeepsThePlayerOnTheScreenAfterARefusal) {
     rig.scores().store("UserID", 57);
     rig.scores().store("UserName", "Bob");
@@ -502,8 +535,7 @@ TEST_F(OnlineScreens, OnlyTheLatestOfTwoListRequestsIsShown) {
     rig.open("downloadrace");
     ASSERT_TRUE(rig.startup().runUntil([&] { return server.bodies("getraces.php").size() == 1; }))
         << "the first request is held at the server";
-    // Taps reach the screen while the first answer is out (the indicator would block them).
-    ui().setActivityIndicator(false);
+    EXPECT_TRUE(ui().activityIndicatorShown());
     tapOn("track2");
     ASSERT_TRUE(rig.startup().runUntil([&] { return text("row1Name") == "New"; }));
     server.release();
@@ -569,6 +601,25 @@ TEST_F(OnlineScreens, SearchListsByNameAndATapTakesTheRacesTrackAndLaps) {
     EXPECT_EQ(onDisk("NumLapsMulti"), engine::Value(5));
     EXPECT_EQ(rig.current(), "download");
     EXPECT_EQ(engine::findByName(*app().scenes().view(), "textField"), nullptr);
+}
+
+TEST_F(OnlineScreens, ASearchMaySendAnotherWhileOneIsOut) {
+    server.answer("searchraces.php", [](const std::string& body) {
+        return Reply{200, record("s1", 3, 2000, 5, 6, 1,
+                                 body.find("Ann") != std::string::npos ? "Ann" : "Bob", 1)};
+    });
+    server.holdNext("searchraces.php", "Bob");
+    rig.open("searchrace");
+    type("Bob");
+    tapOn("search");
+    ASSERT_TRUE(
+        rig.startup().runUntil([&] { return server.bodies("searchraces.php").size() == 1; }));
+    EXPECT_TRUE(ui().activityIndicatorShown());
+    type("Ann");
+    tapOn("search");
+    ASSERT_TRUE(rig.startup().runUntil([&] { return text("row1Name") == "Ann"; }));
+    server.release();
+    EXPECT_EQ(server.lastBody("searchraces.php"), "UserName=Ann&Page=1");
 }
 
 TEST_F(OnlineScreens, ALongUploaderNameIsShortenedToItsBox) {

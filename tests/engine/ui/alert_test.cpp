@@ -165,5 +165,23 @@ TEST_F(AlertTest, ActivityIndicatorSpinsAndBlocksTouches) {
     EXPECT_EQ(below->touches, 2) << "began and ended reach the scene again";
 }
 
+TEST_F(AlertTest, APassiveActivityIndicatorLeavesTheScreenItsTaps) {
+    auto scene = stage.newGroup(stage.root());
+    auto below = counterRect(*scene, 240, 160, 480, 320);
+    ui.setActivityIndicator(true, NativeUi::Indicator::Passive);
+    ASSERT_TRUE(named("activitySpinner"));
+    tap(input, 240, 160);  // through the spinner itself
+    tap(input, 5, 5);
+    EXPECT_EQ(below->taps, 2);
+
+    // Shown again as the platform's modal wait, it blocks once more.
+    ui.setActivityIndicator(true);
+    tap(input, 5, 5);
+    EXPECT_EQ(below->taps, 2);
+    ui.setActivityIndicator(true, NativeUi::Indicator::Passive);
+    tap(input, 5, 5);
+    EXPECT_EQ(below->taps, 3);
+}
+
 }  // namespace
 }  // namespace engine::testing
