@@ -126,8 +126,10 @@ void Hud::buildMinimap(engine::Group& sceneGroup) {
                               hud::kMinimapY, hud::kMinimapSide, hud::kMinimapSide);
     minimap_->name = "minimap";
     for (int c = 2; c <= kLapBookCars; ++c) {
+        // Only the cars of the field: the online race has one opponent.
         const OpponentConfig* opponent = opponentOf(config_, c);
-        const ScreenPoint at = minimapDotStart(opponent ? opponent->gridSlot : c);
+        if (!opponent) continue;
+        const ScreenPoint at = minimapDotStart(opponent->gridSlot);
         auto dot = stage.newImage(sceneGroup, std::string(assets::race::kOpponentDot), at.x, at.y,
                                   hud::kDotSide, hud::kDotSide);
         dot->name = "opponentDot" + std::to_string(c);

@@ -121,7 +121,8 @@ class Hud {
     const std::shared_ptr<engine::Text>& timeText() const { return timeText_; }
     const std::shared_ptr<engine::Group>& leaderboard() const { return leaderboard_; }
     const std::shared_ptr<engine::Rect>& highlight() const { return highlight_; }
-    // Car c's (1..8) icon on the leaderboard and dot on the minimap.
+    // Car c's (1..8) icon on the leaderboard and dot on the minimap (no dot for a car the race
+    // has not).
     const std::shared_ptr<engine::Image>& leaderboardIcon(int carNumber) const;
     const std::shared_ptr<engine::Image>& dot(int carNumber) const;
     const std::shared_ptr<engine::Image>& minimap() const { return minimap_; }

@@ -262,13 +262,17 @@ std::shared_ptr<engine::Sprite> RaceWorld::kartSprite(int kartId, bool carVarian
 }
 
 void RaceWorld::buildCars() {
-    for (int c = 1; c <= kCarCount; ++c) {
-        auto& marker = startMarkers[static_cast<std::size_t>(c - 1)];
+    // A marker for the player and for each car of the field: the online race's two cars leave
+    // six slots empty.
+    auto buildMarker = [&](int carNumber) {
+        auto& marker = startMarkers[static_cast<std::size_t>(carNumber - 1)];
         marker = stage_.newImage(*worldGroup, std::string(assets::race::kStartMarker), 0, 0, 28, 8);
         marker->rotation = world::kGridRotation;
         marker->alpha = world::kStartMarkerAlpha;
         marker->name = "startmarker";
-    }
+    };
+    buildMarker(1);
+    for (const OpponentConfig& config : config_.opponents) buildMarker(config.carNumber);
 
     const WorldPoint start = config_.start;
     auto playerPart = [&](std::string_view name, double alpha, double scale,

@@ -135,7 +135,8 @@ class RaceWorld {
     std::array<engine::BodyPtr, kCheckpoints> checkpointBodies;
 
     // --- Cars ---
-    std::array<std::shared_ptr<engine::Image>, kCarCount> startMarkers;  // [c - 1]: car c
+    // [c - 1]: car c; null for a car the race has not (the online race has two).
+    std::array<std::shared_ptr<engine::Image>, kCarCount> startMarkers;
     std::shared_ptr<engine::Sprite> carVisible, car, carMain;
     engine::BodyPtr carVisibleBody, carBody, carMainBody;
     std::vector<OpponentCar> opponents;  // cars 2..8 in order

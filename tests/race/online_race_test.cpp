@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "race/lap_book.h"
@@ -85,13 +86,8 @@ TEST(OnlineRace, StartSidesOpponentAndExitsFollowTheSession) {
     }
 }
 
-// A drive straight off the line, created alone: the first samples of data.txt are the golden
-// opening from either side, and endGame opens `upload` without an advert, with `WriteFile` set.
-TEST(OnlineRace, ACreatedRaceRecordsFromGoAndEndsInTheUpload) {
-    test::RaceRig rig;
-    int uploads = 0;
-    rig.app().scenes().registerScene("upload",
-                                     [&] { return std::make_unique<test::StandIn>(uploads); });
+// Registers `game2` and builds it now; the scene it built.
+RaceScene* openOnlineRace(test::RaceRig& rig) {
     RaceScene* scene = nullptr;
     rig.app().scenes().registerScene("game2", [&] {
         auto made = std::make_unique<RaceScene>(rig.game(), [](startup::GameState& state) {
@@ -100,12 +96,52 @@ TEST(OnlineRace, ACreatedRaceRecordsFromGoAndEndsInTheUpload) {
         scene = made.get();
         return made;
     });
+    rig.app().scenes().gotoScene("game2", {engine::SceneEffect::None, 0});
+    return scene;
+}
+
+// Only what the two cars use is built: two start markers, and one opponent dot on the minimap
+// (shown while the downloaded drive races, hidden when a race is created alone).
+TEST(OnlineRace, TwoCarsHaveTwoStartMarkersAndOneOpponentDot) {
+    for (int session : {3, 4}) {
+        SCOPED_TRACE(session);
+        test::RaceRig rig;
+        rig.scores().store("Session", session);
+        rig.game().globals.SideID = 1;
+        rig.game().globals.OpGame = startup::splitit("-1,0,270,1,", ",");
+        RaceScene* scene = openOnlineRace(rig);
+        ASSERT_NE(scene, nullptr);
+        int markers = 0, opponentDots = 0;
+        std::function<void(const engine::Group&)> count = [&](const engine::Group& group) {
+            for (const auto& child : group.children()) {
+                if (child->name == "startmarker") ++markers;
+                if (child->name.rfind("opponentDot", 0) == 0) ++opponentDots;
+                if (auto* sub = dynamic_cast<const engine::Group*>(child.get())) count(*sub);
+            }
+        };
+        count(*scene->world().sceneGroup);
+        EXPECT_EQ(markers, 2);
+        EXPECT_EQ(opponentDots, 1);
+        ASSERT_NE(scene->hud().dot(2), nullptr);
+        EXPECT_EQ(scene->hud().dot(2)->alpha, session == 3 ? 1 : 0);
+        EXPECT_EQ(scene->world().startMarkers[1]->x,
+                  scene->world().opponents[0].sprite->x - world::kStartMarkerAhead);
+    }
+}
+
+// A drive straight off the line, created alone: the first samples of data.txt are the golden
+// opening from either side, and endGame opens `upload` without an advert, with `WriteFile` set.
+TEST(OnlineRace, ACreatedRaceRecordsFromGoAndEndsInTheUpload) {
+    test::RaceRig rig;
+    int uploads = 0;
+    rig.app().scenes().registerScene("upload",
+                                     [&] { return std::make_unique<test::StandIn>(uploads); });
     rig.scores().store("Session", 4);
     rig.scores().store("NumLapsMulti", 5);
     rig.scores().store("ShowAds", true);
     rig.scores().store("SoundOn", false);
     rig.game().globals.WriteFile = false;
-    rig.app().scenes().gotoScene("game2", {engine::SceneEffect::None, 0});
+    RaceScene* scene = openOnlineRace(rig);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->world().opponents[0].sprite->alpha, 0);
     rig.runToGo();
