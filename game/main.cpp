@@ -12,7 +12,9 @@
 #include "engine/app/app.h"
 #include "online/register.h"
 #include "race/register.h"
+#include "screens/field.h"
 #include "screens/register.h"
+#include "screens/screen_kit.h"
 #include "startup/settings_table.h"
 #include "startup/startup.h"
 
@@ -43,6 +45,12 @@ int main(int argc, char** argv) {
     };
     // Declared after the app so that the game's state goes first.
     auto game = startup::runStartup(app, std::move(startupOptions));
+    // The test entry passes over the track choice, which draws the weekend's field: without one
+    // a practice or qualifying could not be classified.
+    if (raceOptions.track && !raceOptions.recorder)
+        screens::DrawWeekendField(
+            *game, raceOptions.kart.value_or(
+                       static_cast<int>(screens::storedWhole(game->scores(), "CurrentKart", 1))));
     race::openRaceEntry(*game, raceOptions);
     return app.run();
 }

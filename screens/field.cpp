@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/app.h"
 #include "engine/core/console.h"
 
 namespace screens {
@@ -43,6 +44,14 @@ Opponents DrawOpponents(engine::Random& random, int playerTeam) {
         pool.erase(pool.begin() + (position - 1));
     }
     return field;
+}
+
+void DrawWeekendField(startup::GameState& game, int playerTeam) {
+    startup::Globals& globals = game.globals;
+    globals.OpKart[1] = playerTeam;
+    const Opponents field = DrawOpponents(game.app().random(), playerTeam);
+    for (int c = 2; c <= startup::kCars; ++c)
+        globals.OpKart[static_cast<std::size_t>(c)] = field[static_cast<std::size_t>(c - 2)];
 }
 
 }  // namespace screens

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "engine/device/random.h"
+#include "startup/game_state.h"
 
 namespace screens {
 
@@ -26,5 +27,9 @@ using Opponents = std::array<int, kOpponentCount>;
 // team and closes the gap. Team 13 is never in the pool, so a player in team 13 draws from all
 // twelve. Exactly seven draws.
 Opponents DrawOpponents(engine::Random& random, int playerTeam);
+
+// The weekend's field in the globals: `OpKart1` the player's team, `OpKart2`..`OpKart8` drawn
+// by `DrawOpponents`.
+void DrawWeekendField(startup::GameState& game, int playerTeam);
 
 }  // namespace screens

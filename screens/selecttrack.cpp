@@ -89,11 +89,7 @@ void SelectTrack::carryOn(engine::SceneContext& context) {
         goTo(context, "loadrace");
         return;
     }
-    startup::Globals& globals = game_.globals;
-    globals.OpKart[1] = playerTeam_;
-    const Opponents field = DrawOpponents(game_.app().random(), playerTeam_);
-    for (int c = 2; c <= startup::kCars; ++c)
-        globals.OpKart[static_cast<std::size_t>(c)] = field[static_cast<std::size_t>(c - 2)];
+    DrawWeekendField(game_, playerTeam_);
     goTo(context, "trackstart");
 }
 

@@ -6,10 +6,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "engine/store/store.h"
 
 extern char** environ;
 
@@ -101,6 +104,19 @@ TEST(App, WindowCloseEndsARunCleanly) {
     EXPECT_EQ(app.clock().frame(), 0);
 }
 
+// Runs the game binary with `args` (its path first) to its end; its exit status, or -1 when it
+// did not exit by itself.
+int runGame(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 // The game binary itself, as a checker runs it.
 TEST(GameBinary, HeadlessRunSavesAContentAreaScreenshot) {
     TempDir docs;
@@ -111,15 +127,7 @@ TEST(GameBinary, HeadlessRunSavesAContentAreaScreenshot) {
         DROVIK_GAME_BINARY, "--headless",   "--frames",   "90",
         "--screenshot",     shot.string(),  "--data-dir", (docs.path / "data").string(),
         "--input",          script.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(runGame(args), 0);
 
     SDL_Surface* image = IMG_Load(shot.c_str());
     ASSERT_NE(image, nullptr) << IMG_GetError();
@@ -128,17 +136,42 @@ TEST(GameBinary, HeadlessRunSavesAContentAreaScreenshot) {
     SDL_FreeSurface(image);
 }
 
+// The race entry draws the weekend's field as the track choice does: a qualifying opened from
+// the command line and ended from its pause menu is classified and moves the weekend on.
+TEST(GameBinary, TheRaceEntryPlaysAQualifyingThroughToItsClassification) {
+    TempDir docs;
+    const auto data = docs.path / "data";
+    {
+        Store store(data);
+        Box& scores = store.box("scores");
+        scores.store("ShowAds", false);  // straight to the result, no advert to close
+        scores.save();
+    }
+    auto script = docs.path / "input.txt";
+    // The loading screen and the lights take 23 s; then pause with the back key and end.
+    std::ofstream(script) << "760 key back down\n761 key back up\n"
+                          << "780 touch began 240 280\n782 touch ended 240 280\n";
+    std::vector<std::string> args = {
+        DROVIK_GAME_BINARY, "--headless",   "--race", "2", "--session",  "2",
+        "--frames",         "900",          "--seed", "5", "--data-dir", data.string(),
+        "--input",          script.string()};
+    EXPECT_EQ(runGame(args), 0);
+
+    Store store(data);
+    Box& scores = store.box("scores");
+    EXPECT_EQ(scores.retrieve("Session"), Value(1)) << "qualifying done: race day next";
+    std::vector<double> grid;
+    for (int p = 1; p <= 8; ++p)
+        grid.push_back(scores.retrieve("Car" + std::to_string(p) + "Qualify").number().value_or(0));
+    std::sort(grid.begin(), grid.end());
+    EXPECT_EQ(std::adjacent_find(grid.begin(), grid.end()), grid.end()) << "eight teams";
+    EXPECT_GE(grid.front(), 1);
+    EXPECT_LE(grid.back(), 13);
+}
+
 TEST(GameBinary, BadOptionsExitWithAReason) {
     std::vector<std::string> args = {DROVIK_GAME_BINARY, "--window", "wide"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(runGame(args), 2);
 }
 
 }  // namespace
