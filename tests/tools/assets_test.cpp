@@ -179,6 +179,47 @@ TEST_F(Assets, EveryNameTheGameLoadsExistsDecodesAndHasItsDrawnSizeTwice) {
     }
 }
 
+// Where a picture is not transparent, in its drawn points (alpha above 1/8 counts).
+struct Opaque {
+    double xMin = 1e9, yMin = 1e9, xMax = -1, yMax = -1;
+};
+Opaque opaqueBox(const std::string& name) {
+    Opaque box;
+    SDL_Surface* loaded = IMG_Load((kResources / name).c_str());
+    EXPECT_NE(loaded, nullptr) << name << ": " << IMG_GetError();
+    if (!loaded) return box;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const auto* pixels = static_cast<const Uint8*>(rgba->pixels);
+    for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x)
+            if (pixels[y * rgba->pitch + 4 * x + 3] > 32) {
+                box.xMin = std::min(box.xMin, double(x) / kDensity);
+                box.yMin = std::min(box.yMin, double(y) / kDensity);
+                box.xMax = std::max(box.xMax, double(x + 1) / kDensity);
+                box.yMax = std::max(box.yMax, double(y + 1) / kDensity);
+            }
+    SDL_FreeSurface(rgba);
+    return box;
+}
+
+// The pictures whose words the screens lay other things over.
+TEST_F(Assets, TitleWordsLieWhereTheirScreensLeaveThemRoom) {
+    // The menu draws the two title halves (250x225) centred at y 70: picture y 92.5 lies under
+    // the advert strip's lower edge (content y 50), y 182.5 at the first button's top (y 140).
+    for (const char* half : {"images/stromel.png", "images/racing.png"}) {
+        SCOPED_TRACE(half);
+        const Opaque box = opaqueBox(half);
+        EXPECT_GE(box.yMin, 92.5);
+        EXPECT_LE(box.yMax, 182.5);
+    }
+    // The result banner (240 wide) between the track's flag and the place's cup, 50 wide each,
+    // 90 either side of its centre: its picture x 55..185 is left uncovered.
+    const Opaque banner = opaqueBox("images/result.png");
+    EXPECT_GE(banner.xMin, 55);
+    EXPECT_LE(banner.xMax, 185);
+}
+
 TEST_F(Assets, ResourceDirectoryHoldsNothingButAssetNamesAndTheContactSheet) {
     const std::vector<std::string> all = assets::allAssetNames();
     const std::set<std::string> known(all.begin(), all.end());

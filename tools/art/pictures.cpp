@@ -1197,8 +1197,10 @@ void paintCaption(cairo_t* cr, double w, double h, const ArtSpec& spec) {
 }
 
 void paintTitle(cairo_t* cr, double w, double h, const ArtSpec& spec) {
-    // Short speed streaks either side of the lettering, then the lettering.
-    for (int i = 0; i < 3; ++i) {
+    // Short speed streaks either side of the lettering, then the lettering. A title whose ends
+    // its screen covers (the result banner's flag and cup) has no streaks.
+    const bool narrowed = spec.letteringWidth > 0;
+    for (int i = 0; i < 3 && !narrowed; ++i) {
         const double y = h * (0.35 + i * 0.15);
         cairo_move_to(cr, w * 0.03 + i * 4, y);
         cairo_line_to(cr, w * 0.13 + i * 2, y);
@@ -1209,7 +1211,7 @@ void paintTitle(cairo_t* cr, double w, double h, const ArtSpec& spec) {
     cairo_set_line_width(cr, std::max(1.0, h * 0.06));
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
-    const double lettering = spec.letteringWidth > 0 ? spec.letteringWidth : w * 0.8;
+    const double lettering = narrowed ? spec.letteringWidth : w * 0.8;
     titleText(cr, spec.label, (w - lettering) / 2, 0, lettering, h, spec.colour, spec.accent);
 }
 
