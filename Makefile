@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: deps configure build run test test-unit test-asan bench assets tracks lines server clean
+.PHONY: deps configure build run test test-unit test-asan bench assets tracks lines server screens clean
 
 deps:
 	@scripts/install-deps
@@ -29,6 +29,13 @@ test-asan: deps
 	cd $(ASAN_BUILD) && SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null ctest --output-on-failure -j $(JOBS) -L unit
 
 test: test-unit test-asan
+
+# Screenshots of the crowded screens for review, into $(BUILD)/screens/: the menu, both race
+# results with both bonuses, the championship hub and the garage, both race lists with a long
+# name. The tests that take them also check their layout.
+screens: build
+	cd $(BUILD) && SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null ctest --output-on-failure \
+		-R 'ScreenLayout|ALongUploaderNameIsShortenedToItsBox'
 
 assets: configure
 	@cmake --build $(BUILD) --target assets

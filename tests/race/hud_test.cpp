@@ -10,6 +10,7 @@
 
 #include "startup/assets.h"
 #include "tests/race/race_rig.h"
+#include "tests/support/layout_check.h"
 #include "tracks/outline.h"
 #include "tracks/track_facts.h"
 
@@ -248,6 +249,10 @@ TEST(HudRaceDay, TheLeaderboardFadesInAtTheFirstCrossingAndFollowsThePlaces) {
         std::filesystem::copy_file(picture, std::filesystem::path(dir) / picture.filename(),
                                    std::filesystem::copy_options::overwrite_existing, ec);
     }
+
+    // No two of its texts overlap, the leaderboard's included, and none leaves the screen.
+    for (const std::string& fault : drovik::test::layoutFaults(*rig.app().scenes().currentGroup()))
+        ADD_FAILURE() << fault;
 
     // The clean-up stops the blink where it stands.
     auto lastLap = named<engine::Text>(rig, "lastLapText");
