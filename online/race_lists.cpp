@@ -35,7 +35,7 @@ constexpr double kFieldFontSize = 17;
 constexpr double kColumnX = 420;
 constexpr double kLapsY = 90, kLapsWidth = 90, kLapsHeight = 40;
 constexpr double kHintY = 135, kHintFontSize = 10;
-constexpr double kContentWidth = 480, kEdgeMargin = 6;  // the hint keeps this inside the edge
+constexpr double kEdgeMargin = 6;  // the hint keeps this inside the screen's edge
 constexpr double kPagingLeftX = 395, kPagingRightX = 445, kPagingUpY = 182, kPagingDownY = 226,
                  kPagingSide = 40;
 constexpr double kBackY = 270, kBackWidth = 90, kBackHeight = 40;
@@ -72,7 +72,7 @@ void addHint(engine::Stage& stage, engine::Group& group, const char* text) {
     auto made = stage.newText(group, hint);
     made->name = "hint";
     // Centred under the column as far as the screen's edge allows.
-    made->x = std::min(kColumnX, kContentWidth - kEdgeMargin - made->width() / 2);
+    made->x = std::min(kColumnX, stage.contentWidth() - kEdgeMargin - made->width() / 2);
 }
 
 }  // namespace
