@@ -178,6 +178,20 @@ class OnlineScreens : public ::testing::Test {
     screens::test::ScreenRig rig;
 };
 
+// Every online screen as it first shows: no two texts overlap, none leaves the screen (the rig
+// checks each settled screen).
+TEST_F(OnlineScreens, EveryScreenIsCleanAsItFirstShows) {
+    server.answer("signup.php", Reply{200, "57,Bob"});
+    for (const char* scene : {"signup", "update", "multi", "downloadrace", "searchrace",
+                              "uploadcomplete", "uploaderror", "300rule", "downloadhd"}) {
+        SCOPED_TRACE(scene);
+        rig.open(scene);
+        EXPECT_EQ(rig.current(), scene);
+        answered();
+        rig.settle();
+    }
+}
+
 // --- Account ---
 
 TEST_F(OnlineScreens, SignUpStoresTheAccountAndOffersItsName) {
