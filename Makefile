@@ -32,10 +32,15 @@ test: test-unit test-asan
 
 # Screenshots of the crowded screens for review, into $(BUILD)/screens/: the menu, both race
 # results with both bonuses, the championship hub and the garage, both race lists with a long
-# name. The tests that take them also check their layout.
+# name. The tests that take them also check their layout. The game itself adds the menu as it
+# starts, under the advert strip.
 screens: build
 	cd $(BUILD) && SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null ctest --output-on-failure \
 		-R 'ScreenLayout|ALongUploaderNameIsShortenedToItsBox'
+	rm -rf $(BUILD)/screens-data
+	SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null $(BUILD)/drovik-racing --headless --frames 150 \
+		--data-dir $(BUILD)/screens-data --screenshot $(BUILD)/screens/menu-with-advert.png \
+		> /dev/null
 
 assets: configure
 	@cmake --build $(BUILD) --target assets
