@@ -20,9 +20,9 @@ void shortenToWidth(engine::Text& text, double maxWidth) {
     if (text.width() <= maxWidth) return;
     std::string kept = text.text;
     while (!kept.empty()) {
-        do {
-            kept.pop_back();
-        } while (!kept.empty() && continuationByte(kept.back()));
+        // The last character: its continuation bytes, then its lead byte.
+        while (!kept.empty() && continuationByte(kept.back())) kept.pop_back();
+        if (!kept.empty()) kept.pop_back();
         // A name cut after a blank would end in a gap before the ellipsis.
         while (!kept.empty() && kept.back() == ' ') kept.pop_back();
         text.text = kept + kEllipsis;
