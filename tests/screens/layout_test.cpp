@@ -24,7 +24,7 @@ void widestTeamNames(ScreenRig& rig) {
         rig.scores().store("Kart" + std::to_string(k) + "Name", std::string(14, 'W'));
 }
 
-TEST(ScreenLayout, EveryScreenWithTheDefaultsIsClean) {
+TEST(ScreenLayout, EveryScreenIsCleanWithTheDefaultAndTheWidestNames) {
     // The race and loading scenes, the online screens and the more-games list (it waits on the
     // network) are looked at where their tests build them.
     const char* const scenes[] = {
@@ -32,12 +32,14 @@ TEST(ScreenLayout, EveryScreenWithTheDefaultsIsClean) {
         "butconfig", "selecttrack", "trackstart",     "trackstartx",     "startchamp",
         "champ",     "champfinal",  "practiceresult", "practiceresultx", "skipevent",
         "skipeventx"};
-    for (const char* scene : scenes) {
-        SCOPED_TRACE(scene);
-        ScreenRig rig({"signup", "multi", "downloadhd", "game", "loadrace", "loadracex", "ad"});
-        rig.open(scene);
-        rig.settle();
-    }
+    for (bool widest : {false, true})
+        for (const char* scene : scenes) {
+            SCOPED_TRACE(testing::Message() << scene << (widest ? " with the widest names" : ""));
+            ScreenRig rig({"signup", "multi", "downloadhd", "game", "loadrace", "loadracex", "ad"});
+            if (widest) widestTeamNames(rig);
+            rig.open(scene);
+            rig.settle();
+        }
 }
 
 TEST(ScreenLayout, MenuPanelsAndTitle) {
