@@ -38,6 +38,8 @@ TEST(ScreenLayout, EveryScreenIsCleanWithTheDefaultAndTheWidestNames) {
             ScreenRig rig({"signup", "multi", "downloadhd", "game", "loadrace", "loadracex", "ad"});
             if (widest) widestTeamNames(rig);
             rig.open(scene);
+            EXPECT_EQ(rig.current(), scene);
+            rig.expectCleanLayout();
             rig.settle();
         }
 }
