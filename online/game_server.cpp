@@ -7,7 +7,6 @@
 #include "engine/net/tcp.h"
 #include "startup/server_url.h"
 #include "startup/settings_table.h"
-#include "startup/split.h"
 
 namespace online {
 
@@ -100,9 +99,12 @@ std::string uploadBody(std::string_view base64, std::string_view fileName,
 // --- Answers ---
 
 std::optional<Account> parseSignupAnswer(std::string_view answer) {
-    std::vector<std::string> pieces = startup::splitit(answer, ",");
-    if (pieces.empty() || pieces.size() > 2) return std::nullopt;
-    const std::string& number = pieces[0];
+    // "<number>,<name>": without the comma it is not this answer, whatever the number.
+    const std::size_t comma = answer.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const std::string_view number = answer.substr(0, comma);
+    const std::string_view name = answer.substr(comma + 1);
+    if (name.find(',') != std::string_view::npos) return std::nullopt;
     // 15 digits: the box keeps numbers as doubles, exact up to 2^53.
     if (number.empty() || number.size() > 15) return std::nullopt;
     std::int64_t userId = 0;
@@ -111,10 +113,9 @@ std::optional<Account> parseSignupAnswer(std::string_view answer) {
         userId = userId * 10 + (c - '0');
     }
     if (userId <= 0) return std::nullopt;
-    Account account;
-    account.userId = userId;
-    if (pieces.size() == 2) account.userName = pieces[1];
-    return account;
+    auto userName = cleanServerName(name);
+    if (!userName) return std::nullopt;
+    return Account{userId, std::move(*userName)};
 }
 
 NameChange readNameChangeAnswer(std::string_view answer) {

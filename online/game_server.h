@@ -92,10 +92,11 @@ std::string uploadBody(std::string_view base64, std::string_view fileName,
 // The sign-up answer "<account number>,<user name>".
 struct Account {
     std::int64_t userId = 0;  // > 0
-    std::string userName;     // may be empty
+    std::string userName;     // may be empty; as cleanServerName leaves it
 };
 // Nothing unless the answer is a whole account number above 0 (at most 15 digits, so that the
-// box's number keeps it exactly), optionally followed by "," and the name, and no more pieces.
+// box's number keeps it exactly), ",", and a name of at most kMaxServerNameBytes without a
+// further ",".
 std::optional<Account> parseSignupAnswer(std::string_view answer);
 
 // The name-change answer: exactly "0" means accepted.

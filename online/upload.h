@@ -26,8 +26,6 @@ inline constexpr const char* kUploadCompleteScene = "uploadcomplete";
 inline constexpr const char* kUploadErrorScene = "uploaderror";
 inline constexpr const char* kUploadRuleScene = "300rule";
 
-// The longest race that may be uploaded, in frames (300 seconds); exactly this much is allowed.
-inline constexpr int kMaxUploadFrames = 9000;
 // Coins paid for every completed upload.
 inline constexpr long long kUploadBonusCoins = 500;
 
