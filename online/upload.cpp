@@ -93,8 +93,8 @@ std::shared_ptr<engine::Group> Upload::create(engine::SceneContext& context) {
     engine::Box& scores = game_.scores();
     const startup::Globals& globals = game_.globals;
     const int track = static_cast<int>(screens::storedWhole(scores, "CurrentTrack", 1));
-    // Saved with the online time on success, or with the next save of another screen.
-    screens::UpdateLapRecord(game_, track);
+    // Saved at once: the upload may fail or never answer, and the record is the player's anyway.
+    if (screens::UpdateLapRecord(game_, track)) scores.save();
 
     auto group = std::make_shared<engine::Group>();
     frame_ = std::make_unique<screens::ScreenFrame>(context, game_, *group, plainFrame());

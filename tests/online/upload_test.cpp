@@ -16,6 +16,7 @@
 
 #include "engine/app/app.h"
 #include "engine/core/console.h"
+#include "engine/store/store.h"
 #include "online/game_server.h"
 #include "online/register.h"
 #include "server/reference_server.h"
@@ -119,6 +120,11 @@ class UploadFlow : public ::testing::Test {
         return rig->startup().runUntil([&] { return rig->current() == scene; });
     }
     double stored(const std::string& key) { return rig->scores().retrieve(key).numberOr(-1); }
+    // What the box holds on disk, read as the next launch would read it.
+    double onDisk(const std::string& key) {
+        engine::Store store(rig->startup().documents());
+        return store.box("scores").retrieve(key).numberOr(-1);
+    }
     std::string text(const std::string& name) {
         auto found = std::dynamic_pointer_cast<engine::Text>(rig->find(name));
         return found ? found->text : "";
@@ -252,8 +258,8 @@ TEST_F(UploadFlow, EachRaceThatCannotGoTakesItsOwnSceneAfterHalfASecondAndPaysNo
 
         EXPECT_EQ(stored("OnlineTimesA" + std::to_string(track)), kNoTime);
         EXPECT_EQ(stored("Coins"), 1000);
-        // The lap record is kept in every case.
-        EXPECT_EQ(stored("FastestLap" + std::to_string(track)), 480);
+        // The lap record is kept, and saved, in every case.
+        EXPECT_EQ(onDisk("FastestLap" + std::to_string(track)), 480);
         if (!c.serverUp) {
             server_ =
                 std::make_unique<server::ReferenceServer>(quietServer(data.path() / "server"));
@@ -296,6 +302,7 @@ TEST_F(UploadFlow, AServerAnswering500TakesTheErrorSceneAndTryAgainSendsTheSameR
     ASSERT_TRUE(reaches("uploaderror"));
     EXPECT_EQ(stored("Coins"), 1000);
     EXPECT_EQ(stored("OnlineTimesB3"), kNoTime);
+    EXPECT_EQ(onDisk("FastestLap3"), 480);
     EXPECT_FALSE(rig->app().device().activityIndicator());
     EXPECT_TRUE(rig->app().device().idleTimer());
 
