@@ -281,20 +281,39 @@ engine::RequestId GameServer::uploadBinary(engine::OwnerId owner, std::string_vi
                 });
 }
 
-bool GameServer::ConnectionTest() {
+void GameServer::ConnectionTest(engine::OwnerId owner, ConnectionHandler done) {
     engine::console("Test Connection");
+    auto report = [done = std::move(done)](bool connected) {
+        engine::console(connected ? "Connection True" : "Connection False");
+        done(connected);
+    };
     std::string host = settings_.text(startup::setting::kGameServer, startup::setting::kHost);
     int port = settings_.integer(startup::setting::kGameServer, startup::setting::kPort, 1, 65535);
-    bool connected = false;
     if (!startup::isSafeHost(host)) {
         engine::console("settings: [game_server] host is not a host name or address");
-    } else {
-        // The look-up takes an IPv6 address without its brackets.
-        if (host.front() == '[') host = host.substr(1, host.size() - 2);
-        connected = engine::tcpConnectTest(host, port, kConnectionTestTimeoutMs);
+        failSoon(owner, [report = std::move(report)] { report(false); });
+        return;
     }
-    engine::console(connected ? "Connection True" : "Connection False");
-    return connected;
+    // The look-up takes an IPv6 address without its brackets.
+    if (host.front() == '[') host = host.substr(1, host.size() - 2);
+
+    std::erase_if(probes_, [](Probe& probe) {
+        if (!probe.finished->load()) return false;
+        probe.thread.join();
+        return true;
+    });
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread(
+        [&events = events_, owner, host, port, finished, report = std::move(report)]() mutable {
+            const bool connected = engine::tcpConnectTest(host, port, kConnectionTestTimeoutMs);
+            events.post(owner, [report = std::move(report), connected] { report(connected); });
+            finished->store(true);
+        });
+    probes_.push_back({std::move(thread), std::move(finished)});
+}
+
+GameServer::~GameServer() {
+    for (Probe& probe : probes_) probe.thread.join();
 }
 
 void GameServer::cancel(engine::RequestId id) {

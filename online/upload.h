@@ -48,6 +48,8 @@ class Upload : public engine::Scene {
     std::shared_ptr<engine::Group> create(engine::SceneContext& context) override;
 
   private:
+    // After the connection test: the upload, or `uploaderror` when the server is not there.
+    void send(bool connected, const RaceUploadFields& fields);
     void leaveSoon(const char* scene);
     void onAnswer(const std::optional<std::string>& answer, int track, int laps, int frames);
 

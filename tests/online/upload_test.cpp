@@ -277,6 +277,34 @@ TEST_F(UploadFlow, EachRaceThatCannotGoTakesItsOwnSceneAfterHalfASecondAndPaysNo
     }
 }
 
+TEST_F(UploadFlow, AHostThatDropsTheConnectionTestKeepsFramesComingUntilTheErrorScene) {
+    signUp();
+    finishRace(4000, 5, kDrive);
+    drovik::test::DroppingLoopbackPort dropping;
+    pointAt(dropping.port());
+
+    engine::ConsoleCapture console;
+    rig->open("upload");
+    EXPECT_TRUE(console.contains("Test Connection"));
+    // The test waits off the frame loop: frames are drawn, the back key is taken (and does
+    // nothing here), the indicator turns.
+    const engine::FrameNumber built = rig->app().clock().frame();
+    rig->runFrames(10);
+    rig->backKey();
+    rig->runFrames(10);
+    EXPECT_FALSE(console.contains("Connection False")) << "the attempt is still held";
+    EXPECT_EQ(rig->app().clock().frame(), built + 20);
+    EXPECT_EQ(rig->current(), "upload");
+    EXPECT_TRUE(rig->app().ui().activityIndicatorShown());
+
+    ASSERT_TRUE(rig->startup().runUntil([&] { return rig->current() == "uploaderror"; },
+                                        std::chrono::seconds(30)));
+    EXPECT_TRUE(console.contains("Connection False"));
+    EXPECT_FALSE(rig->app().ui().activityIndicatorShown());
+    EXPECT_EQ(stored("OnlineTimesA3"), kNoTime);
+    EXPECT_EQ(onDisk("FastestLap3"), 480);
+}
+
 TEST_F(UploadFlow, AServerAnswering500TakesTheErrorSceneAndTryAgainSendsTheSameRace) {
     drovik::test::LoopbackServer failing;
     std::vector<std::string> bodies;
