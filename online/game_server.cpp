@@ -128,11 +128,23 @@ GameServer::GameServer(engine::Http& http, engine::EventQueue& events,
                        const engine::Settings& settings, const engine::Files& files)
     : http_(http), events_(events), settings_(settings), files_(files) {}
 
-std::optional<std::string> GameServer::folderUrl() const {
-    auto url =
-        startup::serverUrl(settings_, startup::setting::kGameServer, startup::setting::kPath);
+namespace {
+
+std::optional<std::string> gameServerFolder(const engine::Settings& settings,
+                                            std::string_view pathKey) {
+    auto url = startup::serverUrl(settings, startup::setting::kGameServer, pathKey);
     if (url && url->back() != '/') *url += '/';
     return url;
+}
+
+}  // namespace
+
+std::optional<std::string> GameServer::folderUrl() const {
+    return gameServerFolder(settings_, startup::setting::kPath);
+}
+
+std::optional<std::string> GameServer::hdFolderUrl() const {
+    return gameServerFolder(settings_, startup::setting::kHdPath);
 }
 
 engine::RequestId GameServer::failSoon(engine::OwnerId owner, std::function<void()> fail) {

@@ -166,6 +166,9 @@ class GameServer {
 
     // "http://host:port/drovik/" from the settings, or nothing (with a console line).
     std::optional<std::string> folderUrl() const;
+    // The HD pack's folder on the same host, "http://host:port/quenly/" from [game_server]
+    // hd_path, or nothing (with a console line).
+    std::optional<std::string> hdFolderUrl() const;
 
   private:
     engine::RequestId post(engine::OwnerId owner, std::string_view page, std::string body,
