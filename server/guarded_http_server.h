@@ -22,7 +22,7 @@ struct ConnectionLimits {
     // Time for one request to arrive whole, from its first byte.
     std::chrono::milliseconds requestDeadline{5000};
     // Connections of one address served at once, and waiting beyond those.
-    int servedPerAddress = 8;
+    int servedPerAddress = 32;
     int waitingPerAddress = 64;
 };
 

@@ -48,11 +48,12 @@ struct Options {
     int requestDeadlineMs = 5000;
     // Connections of one address served at once; up to maxWaitingPerAddress more wait (holding
     // no thread) for one of them to end, and further ones are closed at once.
-    int maxConnectionsPerAddress = 8;
+    int maxConnectionsPerAddress = 32;
     int maxWaitingPerAddress = 64;
     int writeTimeoutMs = 5000;
-    // Connections served at once; more wait for a free thread.
-    int threads = 16;
+    // Connections served at once; more wait for a free thread. Kept above what one address may
+    // hold, so that one address never takes them all.
+    int threads = 64;
     // One line per request and per problem. Null: standard error. Called from the serving
     // threads, one call at a time.
     std::function<void(std::string_view)> log;
