@@ -7,7 +7,6 @@
 #include "engine/net/tcp.h"
 #include "startup/server_url.h"
 #include "startup/settings_table.h"
-#include "startup/split.h"
 
 namespace online {
 
@@ -100,9 +99,12 @@ std::string uploadBody(std::string_view base64, std::string_view fileName,
 // --- Answers ---
 
 std::optional<Account> parseSignupAnswer(std::string_view answer) {
-    std::vector<std::string> pieces = startup::splitit(answer, ",");
-    if (pieces.empty() || pieces.size() > 2) return std::nullopt;
-    const std::string& number = pieces[0];
+    // "<number>,<name>": without the comma it is not this answer, whatever the number.
+    const std::size_t comma = answer.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const std::string_view number = answer.substr(0, comma);
+    const std::string_view name = answer.substr(comma + 1);
+    if (name.find(',') != std::string_view::npos) return std::nullopt;
     // 15 digits: the box keeps numbers as doubles, exact up to 2^53.
     if (number.empty() || number.size() > 15) return std::nullopt;
     std::int64_t userId = 0;
@@ -111,10 +113,9 @@ std::optional<Account> parseSignupAnswer(std::string_view answer) {
         userId = userId * 10 + (c - '0');
     }
     if (userId <= 0) return std::nullopt;
-    Account account;
-    account.userId = userId;
-    if (pieces.size() == 2) account.userName = pieces[1];
-    return account;
+    auto userName = cleanServerName(name);
+    if (!userName) return std::nullopt;
+    return Account{userId, std::move(*userName)};
 }
 
 NameChange readNameChangeAnswer(std::string_view answer) {
@@ -127,11 +128,23 @@ GameServer::GameServer(engine::Http& http, engine::EventQueue& events,
                        const engine::Settings& settings, const engine::Files& files)
     : http_(http), events_(events), settings_(settings), files_(files) {}
 
-std::optional<std::string> GameServer::folderUrl() const {
-    auto url =
-        startup::serverUrl(settings_, startup::setting::kGameServer, startup::setting::kPath);
+namespace {
+
+std::optional<std::string> gameServerFolder(const engine::Settings& settings,
+                                            std::string_view pathKey) {
+    auto url = startup::serverUrl(settings, startup::setting::kGameServer, pathKey);
     if (url && url->back() != '/') *url += '/';
     return url;
+}
+
+}  // namespace
+
+std::optional<std::string> GameServer::folderUrl() const {
+    return gameServerFolder(settings_, startup::setting::kPath);
+}
+
+std::optional<std::string> GameServer::hdFolderUrl() const {
+    return gameServerFolder(settings_, startup::setting::kHdPath);
 }
 
 engine::RequestId GameServer::failSoon(engine::OwnerId owner, std::function<void()> fail) {
@@ -280,20 +293,39 @@ engine::RequestId GameServer::uploadBinary(engine::OwnerId owner, std::string_vi
                 });
 }
 
-bool GameServer::ConnectionTest() {
+void GameServer::ConnectionTest(engine::OwnerId owner, ConnectionHandler done) {
     engine::console("Test Connection");
+    auto report = [done = std::move(done)](bool connected) {
+        engine::console(connected ? "Connection True" : "Connection False");
+        done(connected);
+    };
     std::string host = settings_.text(startup::setting::kGameServer, startup::setting::kHost);
     int port = settings_.integer(startup::setting::kGameServer, startup::setting::kPort, 1, 65535);
-    bool connected = false;
     if (!startup::isSafeHost(host)) {
         engine::console("settings: [game_server] host is not a host name or address");
-    } else {
-        // The look-up takes an IPv6 address without its brackets.
-        if (host.front() == '[') host = host.substr(1, host.size() - 2);
-        connected = engine::tcpConnectTest(host, port, kConnectionTestTimeoutMs);
+        failSoon(owner, [report = std::move(report)] { report(false); });
+        return;
     }
-    engine::console(connected ? "Connection True" : "Connection False");
-    return connected;
+    // The look-up takes an IPv6 address without its brackets.
+    if (host.front() == '[') host = host.substr(1, host.size() - 2);
+
+    std::erase_if(probes_, [](Probe& probe) {
+        if (!probe.finished->load()) return false;
+        probe.thread.join();
+        return true;
+    });
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread(
+        [&events = events_, owner, host, port, finished, report = std::move(report)]() mutable {
+            const bool connected = engine::tcpConnectTest(host, port, kConnectionTestTimeoutMs);
+            events.post(owner, [report = std::move(report), connected] { report(connected); });
+            finished->store(true);
+        });
+    probes_.push_back({std::move(thread), std::move(finished)});
+}
+
+GameServer::~GameServer() {
+    for (Probe& probe : probes_) probe.thread.join();
 }
 
 void GameServer::cancel(engine::RequestId id) {

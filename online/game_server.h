@@ -20,11 +20,14 @@
 // When the settings refuse the address, nothing is sent and the handler gets "failed".
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/core/event_queue.h"
@@ -46,7 +49,7 @@ inline constexpr std::string_view kCreatePage = "create.php";  // the online upl
 inline constexpr std::string_view kRecorderPage = "blah.php";  // the path recorder's upload
 inline constexpr std::string_view kRaceFileName = "data.txt";  // the recorded drive
 
-// The blocking connection test gives up after this long; it holds the event thread meanwhile.
+// The connection test gives up after this long. It runs off the event thread, so frames go on.
 inline constexpr int kConnectionTestTimeoutMs = 5000;
 
 // --- Form bodies (pure; the requests below send exactly these) ---
@@ -92,10 +95,11 @@ std::string uploadBody(std::string_view base64, std::string_view fileName,
 // The sign-up answer "<account number>,<user name>".
 struct Account {
     std::int64_t userId = 0;  // > 0
-    std::string userName;     // may be empty
+    std::string userName;     // may be empty; as cleanServerName leaves it
 };
 // Nothing unless the answer is a whole account number above 0 (at most 15 digits, so that the
-// box's number keeps it exactly), optionally followed by "," and the name, and no more pieces.
+// box's number keeps it exactly), ",", and a name of at most kMaxServerNameBytes without a
+// further ",".
 std::optional<Account> parseSignupAnswer(std::string_view answer);
 
 // The name-change answer: exactly "0" means accepted.
@@ -120,6 +124,10 @@ class GameServer {
     // All references must outlive this client (the App's modules do).
     GameServer(engine::Http& http, engine::EventQueue& events, const engine::Settings& settings,
                const engine::Files& files);
+    // Waits for connection tests still running (at most kConnectionTestTimeoutMs).
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
 
     // POST signup.php. `userId` is the stored "UserID" (normally 0).
     engine::RequestId signUp(engine::OwnerId owner, std::int64_t userId, AccountHandler handler);
@@ -146,9 +154,11 @@ class GameServer {
                                    UploadHandler handler);
 
     // Prints "Test Connection", then opens a TCP connection to the game server's host and port
-    // and closes it at once. Blocks the caller for up to kConnectionTestTimeoutMs. Prints
-    // "Connection True" or "Connection False" and returns the outcome.
-    bool ConnectionTest();
+    // and closes it at once, on a thread of its own (up to kConnectionTestTimeoutMs). The
+    // outcome comes back through the event queue under `owner`: "Connection True" or
+    // "Connection False" is printed and `done` gets it. Never calls back before it returns.
+    using ConnectionHandler = std::function<void(bool connected)>;
+    void ConnectionTest(engine::OwnerId owner, ConnectionHandler done);
 
     // Stops a request; its handler never runs. Of two list requests in flight a screen cancels
     // the older one, so only the latest answer is shown.
@@ -156,6 +166,9 @@ class GameServer {
 
     // "http://host:port/drovik/" from the settings, or nothing (with a console line).
     std::optional<std::string> folderUrl() const;
+    // The HD pack's folder on the same host, "http://host:port/quenly/" from [game_server]
+    // hd_path, or nothing (with a console line).
+    std::optional<std::string> hdFolderUrl() const;
 
   private:
     engine::RequestId post(engine::OwnerId owner, std::string_view page, std::string body,
@@ -166,6 +179,13 @@ class GameServer {
     engine::EventQueue& events_;
     const engine::Settings& settings_;
     const engine::Files& files_;
+
+    // Connection tests under way or done; a done one is joined at the next test.
+    struct Probe {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::vector<Probe> probes_;
 };
 
 }  // namespace online

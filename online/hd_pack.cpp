@@ -12,6 +12,7 @@
 
 #include "engine/app/app.h"
 #include "engine/core/console.h"
+#include "engine/display/jpeg_check.h"
 #include "engine/net/archive.h"
 #include "engine/store/files.h"
 #include "online/register.h"
@@ -93,6 +94,17 @@ int hdProgressSegments(std::int64_t bytes, std::int64_t estimatedBytes) {
     return static_cast<int>(std::clamp(n, 0.0, static_cast<double>(kHdTiles - 1)));
 }
 
+std::string checkHdTile(std::string_view bytes) {
+    if (bytes.size() > kHdTileMaxBytes) return "is too large";
+    const auto size = engine::decodedJpegSize(bytes);
+    if (!size) return "is not a JPEG picture";
+    if (size->width != kHdTilePixels || size->height != kHdTilePixels)
+        return "is " + std::to_string(size->width) + " by " + std::to_string(size->height) +
+               " pixels, not " + std::to_string(kHdTilePixels) + " by " +
+               std::to_string(kHdTilePixels);
+    return "";
+}
+
 std::string checkHdArchive(const fs::path& archivePath, const std::vector<std::string>& expected,
                            std::uint64_t maxTileBytes) {
     std::unique_ptr<archive, decltype(&archive_read_free)> reader(archive_read_new(),
@@ -172,6 +184,10 @@ HdInstall installHdArchive(const fs::path& archivePath, const std::vector<std::s
         auto content = engine::readWholeFile(staged);
         if (!content || content->size() > maxTileBytes) {
             result.error = "\"" + name + "\" cannot be read back";
+            return result;
+        }
+        if (std::string why = checkHdTile(*content); !why.empty()) {
+            result.error = "\"" + name + "\" " + why;
             return result;
         }
         bytes.push_back(std::move(*content));
@@ -281,6 +297,10 @@ std::string HdScreen::root() const {
     return folder ? hdServerRoot(*folder) : "";
 }
 
+std::string HdScreen::hdFolder() const {
+    return server_->hdFolderUrl().value_or("");
+}
+
 // --- downloadhd ---
 
 std::shared_ptr<engine::Group> HdOffer::create(engine::SceneContext& context) {
@@ -317,12 +337,11 @@ std::shared_ptr<engine::Group> HdZipDownload::create(engine::SceneContext& conte
 
     engine::App& app = game_.app();
     app.device().setIdleTimer(false);
-    const std::string base = root();
-    if (!base.empty())
-        request_ =
-            app.http().download(context.owner, base + "quenly/" + kZipName,
-                                app.files().dir(engine::Dir::Temporary) / kZipName,
-                                [this](const engine::DownloadEvent& event) { onEvent(event); });
+    const std::string folder = hdFolder();
+    if (!folder.empty())
+        request_ = app.http().download(
+            context.owner, folder + kZipName, app.files().dir(engine::Dir::Temporary) / kZipName,
+            [this](const engine::DownloadEvent& event) { onEvent(event); }, kHdZipMaxBytes);
     if (request_ == engine::kNoRequest) {
         // No address to ask: the same as a connection that fails, once the screen is up.
         context.timers.performWithDelay(context.owner, 0,
@@ -351,16 +370,19 @@ void HdZipDownload::onEvent(const engine::DownloadEvent& event) {
         return;
     }
     for (int k = 1; k < kHdTiles; ++k) showSegment(k);
-    installInBackground(fs::path(event.directory) / event.fileName, hdZipTiles(),
-                        [this](const HdInstall& result) {
-                            if (!result.ok) {
-                                engine::console("Unzip error: the HD archive " + result.error);
-                                openWhenFree(*context_, kMenuScene);
-                                return;
-                            }
-                            showSegment(kHdTiles);
-                            complete();
-                        });
+    const fs::path archive = fs::path(event.directory) / event.fileName;
+    installInBackground(archive, hdZipTiles(), [this, archive](const HdInstall& result) {
+        if (!result.ok) {
+            engine::console("Unzip error: the HD archive " + result.error);
+            // A refused archive is no pack: it does not stay to fill the disk.
+            std::error_code ec;
+            fs::remove(archive, ec);
+            openWhenFree(*context_, kMenuScene);
+            return;
+        }
+        showSegment(kHdTiles);
+        complete();
+    });
 }
 
 void HdZipDownload::cancel() {
@@ -409,16 +431,16 @@ void HdTileDownload::fetchNext() {
     }
     const std::string name = hdTileName(track, piece);
     engine::App& app = game_.app();
-    const std::string base = root();
+    const std::string folder = hdFolder();
     const engine::RequestId request =
-        base.empty()
+        folder.empty()
             ? engine::kNoRequest
-            : app.http().download(context_->owner, base + "quenly/" + name,
-                                  app.files().dir(engine::Dir::Temporary) / name,
-                                  [this](const engine::DownloadEvent& event) {
-                                      if (event.phase == engine::DownloadEvent::Phase::ended)
-                                          onTile(event);
-                                  });
+            : app.http().download(
+                  context_->owner, folder + name, app.files().dir(engine::Dir::Temporary) / name,
+                  [this](const engine::DownloadEvent& event) {
+                      if (event.phase == engine::DownloadEvent::Phase::ended) onTile(event);
+                  },
+                  kHdTileMaxBytes);
     if (request == engine::kNoRequest) networkError(true);
 }
 
@@ -429,11 +451,13 @@ void HdTileDownload::onTile(const engine::DownloadEvent& event) {
     if (event.ok) bytes = engine::readWholeFile(downloaded);
     std::error_code ec;
     fs::remove(downloaded, ec);
-    if (!bytes || bytes->size() > kHdTileMaxBytes ||
-        !engine::writeFileAtomically(app.files().dir(engine::Dir::Documents) / event.fileName,
-                                     *bytes)) {
-        engine::console("HD pack: tile " + event.fileName + " failed" +
-                        (event.error.empty() ? "" : " (" + event.error + ")"));
+    // An error page served as the tile is no tile: the tile is fetched again on the next visit.
+    std::string why = bytes ? checkHdTile(*bytes) : "no tile arrived: " + event.error;
+    if (why.empty() && !engine::writeFileAtomically(
+                           app.files().dir(engine::Dir::Documents) / event.fileName, *bytes))
+        why = "cannot be written";
+    if (!why.empty()) {
+        engine::console("HD pack: tile " + event.fileName + " failed (" + why + ")");
         networkError(true);
         return;
     }
@@ -516,7 +540,8 @@ void HdTarDownload::fetchNext() {
     const engine::RequestId request =
         base.empty() ? engine::kNoRequest
                      : app.http().download(context_->owner, base + name,
-                                           app.files().dir(engine::Dir::Temporary) / name, onEnded);
+                                           app.files().dir(engine::Dir::Temporary) / name, onEnded,
+                                           kHdTarMaxBytes);
     if (request == engine::kNoRequest) fail();
 }
 

@@ -5,9 +5,11 @@
 //
 // The archives come from somebody else's server, so an archive is listed before anything is
 // written, and taken only when it holds exactly the tiles it should (each once, regular files,
-// none over kHdTileMaxBytes). Otherwise nothing is written and the screen goes back to `menu`,
-// as for any broken archive. Downloads go to the private temporary directory; a tile reaches
-// the documents directory under a temporary name that is renamed when the file is whole.
+// none over kHdTileMaxBytes, each a JPEG of kHdTilePixels a side). Otherwise nothing is written,
+// the archive is removed and the screen goes back to `menu`, as for any broken archive; a single
+// tile that is no tile is a network error. Downloads are capped (kHdZipMaxBytes ...) and go to
+// the private temporary directory; a tile reaches the documents directory under a temporary
+// name that is renamed when the file is whole.
 // Listing and extracting happen on a worker thread (the engine's extractor blocks), whose result
 // comes back through the event queue, so the screen keeps drawing meanwhile.
 #pragma once
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -38,6 +41,12 @@ inline constexpr int kHdTarArchives = 20;
 inline constexpr int kHdTilesPerTar = kHdTiles / kHdTarArchives;
 // No tile of the pack comes near this; a larger entry or download is refused.
 inline constexpr std::uint64_t kHdTileMaxBytes = std::uint64_t{4} << 20;
+// A tile is a JPEG of this many pixels a side; anything else is not a tile.
+inline constexpr int kHdTilePixels = 500;
+// The largest downloads taken, a few times what they really are (the zip some 35 MB, a tar
+// archive an eighth of a track): a server that sends more fills no disk.
+inline constexpr std::uint64_t kHdZipMaxBytes = std::uint64_t{128} << 20;
+inline constexpr std::uint64_t kHdTarMaxBytes = std::uint64_t{16} << 20;
 
 // "trax<T>_<PP>.jpg": track 1..10, piece 1..16 with two digits.
 std::string hdTileName(int track, int piece);
@@ -50,6 +59,10 @@ std::vector<std::string> hdTarTiles(int archive);
 // rounded half up, at most 159 (the last one means the pack is in place); 0 without estimate.
 int hdProgressSegments(std::int64_t bytes, std::int64_t estimatedBytes);
 
+// Why `bytes` are not a tile: an empty text when they are a JPEG of kHdTilePixels a side of
+// at most kHdTileMaxBytes.
+std::string checkHdTile(std::string_view bytes);
+
 // Lists `archive` (zip or tar) and says why it is not exactly the tiles `expected`: an empty
 // text means it is. Blocking; writes nothing.
 std::string checkHdArchive(const std::filesystem::path& archive,
@@ -61,9 +74,10 @@ struct HdInstall {
     std::string error;  // why not, when not ok
     int tiles = 0;      // tiles put in place
 };
-// checkHdArchive, then extracts into a fresh folder under `scratchDir` and moves each tile into
-// `documentsDir` under a temporary name renamed when whole. When the archive is refused,
-// nothing reaches `documentsDir`. Blocking: call it off the event thread.
+// checkHdArchive, then extracts into a fresh folder under `scratchDir`, checks every tile with
+// checkHdTile and moves each into `documentsDir` under a temporary name renamed when whole.
+// When the archive is refused, nothing reaches `documentsDir`. Blocking: call it off the event
+// thread.
 HdInstall installHdArchive(const std::filesystem::path& archive,
                            const std::vector<std::string>& expected,
                            const std::filesystem::path& documentsDir,
@@ -92,7 +106,10 @@ class HdScreen : public engine::Scene {
     // "HD" and "HDDownloaded" true, saved, and the complete alert, whose "OK" opens `menu`.
     void complete();
     void networkError(bool resumable);
+    // The server's root ("http://host:port/", the tar archives) and the pack's folder
+    // ([game_server] hd_path: the zip and the single tiles); empty when the settings refuse it.
     std::string root() const;
+    std::string hdFolder() const;
 
     startup::GameState& game_;
     std::shared_ptr<GameServer> server_;

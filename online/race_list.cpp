@@ -2,7 +2,9 @@
 
 #include <charconv>
 
+#include "engine/ui/utf8.h"
 #include "race/replay.h"
+#include "screens/clean_name.h"
 #include "startup/split.h"
 
 namespace online {
@@ -10,6 +12,7 @@ namespace online {
 namespace {
 
 constexpr int kFieldsPerRecord = 9;
+constexpr std::size_t kNumbersPerSample = 4;  // dx, dy, rotation, speed
 
 // Digits only, as the server writes whole numbers; no sign, blank or fraction. 18 digits always
 // fit an int64.
@@ -32,16 +35,16 @@ std::optional<RaceListRecord> parseRecord(std::string_view text, RaceListKind ki
     record.raceId = fields[0];
     if (record.raceId.empty()) return std::nullopt;
 
-    constexpr std::int64_t kLargest = 999'999'999'999'999'999;
-    auto time = wholeNumber(fields[2], 0, kLargest);
+    auto time = wholeNumber(fields[2], 1, kMaxUploadFrames);
     auto kart = wholeNumber(fields[4], 1, 13);
     auto side = wholeNumber(fields[6], 1, 2);
-    auto total = wholeNumber(fields[8], 0, kLargest);
-    if (!time || !kart || !side || !total) return std::nullopt;
+    auto userName = cleanServerName(fields[7]);
+    auto total = wholeNumber(fields[8], 0, kMaxListPage * kRacesPerPage);
+    if (!time || !kart || !side || !userName || !total) return std::nullopt;
     record.timeFrames = *time;
     record.kart = static_cast<int>(*kart);
     record.side = static_cast<int>(*side);
-    record.userName = fields[7];
+    record.userName = std::move(*userName);
     record.total = *total;
 
     // The list by track shows only races of the asked track and laps, so it never reads these.
@@ -56,6 +59,11 @@ std::optional<RaceListRecord> parseRecord(std::string_view text, RaceListKind ki
 }
 
 }  // namespace
+
+std::optional<std::string> cleanServerName(std::string_view name) {
+    if (name.size() > kMaxServerNameBytes) return std::nullopt;
+    return screens::CleanName(engine::utf8::clean(name, true));
+}
 
 std::optional<RaceList> parseRaceList(std::string_view answer, RaceListKind kind) {
     if (answer == "NAN" || (kind == RaceListKind::ByUserName && answer.empty())) return RaceList{};
@@ -87,7 +95,7 @@ std::optional<std::vector<std::string>> parseRaceRecord(std::string_view answer)
     std::vector<std::string> pieces = startup::splitit(answer, ",");
     bool closed = !pieces.empty() && pieces.back() == "/";
     std::size_t numbers = pieces.size() - (closed ? 1 : 0);
-    if (numbers == 0) return std::nullopt;
+    if (numbers < kNumbersPerSample) return std::nullopt;
     for (std::size_t i = 0; i < numbers; ++i)
         if (!race::pathNumber(pieces[i])) return std::nullopt;
     return pieces;

@@ -362,7 +362,7 @@ void RaceLists::fill(const RaceList& list) {
         row.record = record;
         for (auto& box : row.boxes) box->isVisible = true;
         if (row.number) {
-            row.number->text = std::to_string(kRacesPerPage * (page_ - 1) + r + 1);
+            row.number->text = std::to_string(std::int64_t{kRacesPerPage} * (page_ - 1) + r + 1);
             row.number->isVisible = true;
         }
         if (row.flag) {

@@ -93,8 +93,8 @@ std::shared_ptr<engine::Group> Upload::create(engine::SceneContext& context) {
     engine::Box& scores = game_.scores();
     const startup::Globals& globals = game_.globals;
     const int track = static_cast<int>(screens::storedWhole(scores, "CurrentTrack", 1));
-    // Saved with the online time on success, or with the next save of another screen.
-    screens::UpdateLapRecord(game_, track);
+    // Saved at once: the upload may fail or never answer, and the record is the player's anyway.
+    if (screens::UpdateLapRecord(game_, track)) scores.save();
 
     auto group = std::make_shared<engine::Group>();
     frame_ = std::make_unique<screens::ScreenFrame>(context, game_, *group, plainFrame());
@@ -122,11 +122,6 @@ std::shared_ptr<engine::Group> Upload::create(engine::SceneContext& context) {
         leaveSoon(kUploadErrorScene);
         return group;
     }
-    if (!server_->ConnectionTest()) {
-        leaveSoon(kUploadErrorScene);
-        return group;
-    }
-
     RaceUploadFields fields;
     fields.userId = userId;
     fields.track = track;
@@ -136,14 +131,25 @@ std::shared_ptr<engine::Group> Upload::create(engine::SceneContext& context) {
     fields.startSide = uploadStartSide(
         static_cast<int>(screens::storedWhole(scores, "Session", kSessionCreate)), globals.SideID);
 
-    engine::App& app = game_.app();
-    app.device().setIdleTimer(false);
-    app.ui().setActivityIndicator(true);
-    server_->uploadBinary(context.owner, kRaceFileName, kCreatePage, fields,
-                          [this, track, laps = fields.laps, frames](std::optional<std::string> a) {
-                              onAnswer(a, track, laps, frames);
-                          });
+    // The screen waits for the server from here; frames go on while the test runs.
+    game_.app().ui().setActivityIndicator(true);
+    server_->ConnectionTest(context.owner,
+                            [this, fields](bool connected) { send(connected, fields); });
     return group;
+}
+
+void Upload::send(bool connected, const RaceUploadFields& fields) {
+    engine::App& app = game_.app();
+    if (!connected) {
+        app.ui().setActivityIndicator(false);
+        leaveSoon(kUploadErrorScene);
+        return;
+    }
+    app.device().setIdleTimer(false);
+    server_->uploadBinary(context_->owner, kRaceFileName, kCreatePage, fields,
+                          [this, track = fields.track, laps = fields.laps,
+                           frames = static_cast<int>(fields.timerFrames)](
+                              std::optional<std::string> a) { onAnswer(a, track, laps, frames); });
 }
 
 void Upload::onAnswer(const std::optional<std::string>& answer, int track, int laps, int frames) {

@@ -26,8 +26,6 @@ inline constexpr const char* kUploadCompleteScene = "uploadcomplete";
 inline constexpr const char* kUploadErrorScene = "uploaderror";
 inline constexpr const char* kUploadRuleScene = "300rule";
 
-// The longest race that may be uploaded, in frames (300 seconds); exactly this much is allowed.
-inline constexpr int kMaxUploadFrames = 9000;
 // Coins paid for every completed upload.
 inline constexpr long long kUploadBonusCoins = 500;
 
@@ -50,6 +48,8 @@ class Upload : public engine::Scene {
     std::shared_ptr<engine::Group> create(engine::SceneContext& context) override;
 
   private:
+    // After the connection test: the upload, or `uploaderror` when the server is not there.
+    void send(bool connected, const RaceUploadFields& fields);
     void leaveSoon(const char* scene);
     void onAnswer(const std::optional<std::string>& answer, int track, int laps, int frames);
 

@@ -31,17 +31,22 @@ std::shared_ptr<engine::Group> UploadWrite::create(engine::SceneContext& context
         failLater();
         return group;
     }
-    // Blocks while the scene is built, so the race stays still until the test has an outcome.
-    if (!server_->ConnectionTest()) {
-        failLater();
-        return group;
-    }
-    engine::App& app = game_.app();
-    app.device().setIdleTimer(false);
-    app.ui().setActivityIndicator(true);
-    server_->uploadBinary(context.owner, kRaceFileName, kRecorderPage, std::nullopt,
-                          [this](std::optional<std::string> answer) { onAnswer(answer); });
+    // The screen waits for the server from here; frames go on while the test runs.
+    game_.app().ui().setActivityIndicator(true);
+    server_->ConnectionTest(context.owner, [this](bool connected) { send(connected); });
     return group;
+}
+
+void UploadWrite::send(bool connected) {
+    engine::App& app = game_.app();
+    if (!connected) {
+        app.ui().setActivityIndicator(false);
+        failLater();
+        return;
+    }
+    app.device().setIdleTimer(false);
+    server_->uploadBinary(context_->owner, kRaceFileName, kRecorderPage, std::nullopt,
+                          [this](std::optional<std::string> answer) { onAnswer(answer); });
 }
 
 void UploadWrite::onAnswer(const std::optional<std::string>& answer) {

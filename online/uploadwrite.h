@@ -28,6 +28,8 @@ class UploadWrite : public engine::Scene {
     std::shared_ptr<engine::Group> create(engine::SceneContext& context) override;
 
   private:
+    // After the connection test: the upload, or `info` when the server is not there.
+    void send(bool connected);
     void onAnswer(const std::optional<std::string>& answer);
     void failLater();
 

@@ -14,6 +14,7 @@
 #include "engine/net/base64.h"
 #include "server/form.h"
 #include "server/game_database.h"
+#include "server/guarded_http_server.h"
 #include "server/hd_pack.h"
 
 namespace server {
@@ -124,7 +125,11 @@ bool ReferenceServer::start(const std::string& host, int port) {
     State& state = *state_;
     const Options& options = options_;
 
-    http_ = std::make_unique<httplib::Server>();
+    ConnectionLimits limits;
+    limits.requestDeadline = std::chrono::milliseconds(std::max(1, options.requestDeadlineMs));
+    limits.servedPerAddress = std::max(1, options.maxConnectionsPerAddress);
+    limits.waitingPerAddress = std::max(0, options.maxWaitingPerAddress);
+    http_ = std::make_unique<GuardedHttpServer>(limits, log);
     httplib::Server& http = *http_;
     int threads = std::max(1, options.threads);
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };

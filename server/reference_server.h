@@ -8,8 +8,9 @@
 // of 400 or more and changes nothing.
 //
 // Every body is read whole up to Options::maxBodyBytes; a larger one gets 413. Connections are
-// served by a pool of threads; one that sends nothing, or stops half-way through a request, is
-// closed after its time-out, so it holds up no one else.
+// served by a pool of threads; one that sends nothing, stops half-way through a request or
+// trickles it past its deadline is closed, and one address is served on a few threads at most,
+// so slow clients hold up no one else.
 #pragma once
 
 #include <cstddef>
@@ -42,9 +43,17 @@ struct Options {
     int idleTimeoutSeconds = 5;
     // A request that stops arriving for this long, mid-way, is dropped.
     int readTimeoutMs = 5000;
+    // A request, headers and body, must arrive whole within this long of its first byte,
+    // however it trickles.
+    int requestDeadlineMs = 5000;
+    // Connections of one address served at once; up to maxWaitingPerAddress more wait (holding
+    // no thread) for one of them to end, and further ones are closed at once.
+    int maxConnectionsPerAddress = 32;
+    int maxWaitingPerAddress = 64;
     int writeTimeoutMs = 5000;
-    // Connections served at once; more wait for a free thread.
-    int threads = 16;
+    // Connections served at once; more wait for a free thread. Kept above what one address may
+    // hold, so that one address never takes them all.
+    int threads = 64;
     // One line per request and per problem. Null: standard error. Called from the serving
     // threads, one call at a time.
     std::function<void(std::string_view)> log;

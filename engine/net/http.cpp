@@ -63,8 +63,9 @@ struct Http::Impl {
         OwnerId owner = kAppOwner;
         Kind kind = Kind::get;
         std::string url;
-        std::string requestBody;  // post only; curl reads it in place
-        std::string received;     // get and post: the answer body
+        std::string requestBody;     // post only; curl reads it in place
+        std::string received;        // get and post: the answer body
+        std::uint64_t maxBytes = 0;  // largest body taken; 0: no limit (downloads only)
         bool tooLarge = false;
         // Downloads.
         std::filesystem::path destination;
@@ -202,6 +203,7 @@ RequestId Http::get(OwnerId owner, const std::string& url, ResponseCallback call
     auto t = std::make_unique<Impl::Transfer>();
     t->kind = Impl::Kind::get;
     t->url = url;
+    t->maxBytes = impl_->config.maxBodyBytes;
     return impl_->enqueue(std::move(t), Impl::Pending{owner, std::move(callback), {}});
 }
 
@@ -210,15 +212,18 @@ RequestId Http::post(OwnerId owner, const std::string& url, std::string formBody
     auto t = std::make_unique<Impl::Transfer>();
     t->kind = Impl::Kind::post;
     t->url = url;
+    t->maxBytes = impl_->config.maxBodyBytes;
     t->requestBody = std::move(formBody);
     return impl_->enqueue(std::move(t), Impl::Pending{owner, std::move(callback), {}});
 }
 
 RequestId Http::download(OwnerId owner, const std::string& url,
-                         const std::filesystem::path& destination, DownloadCallback callback) {
+                         const std::filesystem::path& destination, DownloadCallback callback,
+                         std::uint64_t maxBytes) {
     auto t = std::make_unique<Impl::Transfer>();
     t->kind = Impl::Kind::download;
     t->url = url;
+    t->maxBytes = maxBytes;
     t->destination = destination;
     t->fileName = destination.filename().string();
     t->directory = destination.parent_path().string();
@@ -387,7 +392,7 @@ bool Http::Impl::configure(Transfer& t) {
 size_t Http::Impl::writeBody(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     size_t n = size * count;
-    if (t.received.size() + n > t.impl->config.maxBodyBytes) {
+    if (t.received.size() + n > t.maxBytes) {
         t.tooLarge = true;
         return 0;  // aborts the transfer
     }
@@ -406,6 +411,13 @@ size_t Http::Impl::writeFile(char* data, size_t size, size_t count, void* user) 
             length > 0)
             t.estimatedTotal = length;
         impl.postDownload(t, impl.downloadEvent(t, DownloadEvent::Phase::began));
+    }
+    // Also a body that announces no size, or a smaller one than it sends, stops at the limit.
+    const auto after = static_cast<std::uint64_t>(t.bytes) + n;
+    if (t.maxBytes > 0 &&
+        (after > t.maxBytes || static_cast<std::uint64_t>(t.estimatedTotal) > t.maxBytes)) {
+        t.tooLarge = true;
+        return 0;  // aborts the transfer
     }
     for (size_t done = 0; done < n;) {
         ssize_t wrote = ::write(t.fd, data + done, n - done);
@@ -428,7 +440,7 @@ size_t Http::Impl::writeFile(char* data, size_t size, size_t count, void* user) 
 }
 
 std::string Http::Impl::failureText(const Transfer& t, CURLcode result) const {
-    if (t.tooLarge) return "answer larger than " + std::to_string(config.maxBodyBytes) + " bytes";
+    if (t.tooLarge) return "answer larger than " + std::to_string(t.maxBytes) + " bytes";
     if (t.writeErrno) return errnoText("cannot write " + t.temporary.string(), t.writeErrno);
     if (t.errorText[0]) return t.errorText;
     return curl_easy_strerror(result);

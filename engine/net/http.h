@@ -99,9 +99,11 @@ class Http {
     RequestId post(OwnerId owner, const std::string& url, std::string formBody,
                    ResponseCallback callback);
     // GET `url` into the file `destination`, whose directory must exist. `callback` gets
-    // began, progress events and one ended.
+    // began, progress events and one ended. A body of more than `maxBytes` (0: no limit) fails
+    // as soon as it announces or reaches that size, and its partial file is removed.
     RequestId download(OwnerId owner, const std::string& url,
-                       const std::filesystem::path& destination, DownloadCallback callback);
+                       const std::filesystem::path& destination, DownloadCallback callback,
+                       std::uint64_t maxBytes = 0);
 
     // Abandons the request: its transfer stops and no callback of it runs after this call.
     // Unknown or finished ids are ignored.

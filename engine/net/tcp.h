@@ -1,8 +1,7 @@
 // A reachability check: open a TCP connection and close it again at once.
 //
-// It blocks its caller, up to `timeoutMs` for the name look-up and the connection together; the
-// upload runs it on the event thread on purpose, just before it sends, so keep the time-out
-// short.
+// It blocks its caller, up to `timeoutMs` for the name look-up and the connection together, so
+// run it off the event thread and hand its outcome back through the event queue.
 #pragma once
 
 #include <string>

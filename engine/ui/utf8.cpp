@@ -37,6 +37,18 @@ std::size_t wellFormedLength(std::string_view s, std::size_t pos) {
         return 0;
     return len;
 }
+
+// Characters that a single line of shown text must not hold: C0 and C1 controls and DEL, and
+// the bidirectional embeddings, overrides and isolates, which reorder whatever follows them.
+bool isLineControl(std::string_view character) {
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
+    if (character.size() == 1) return at(0) < 0x20 || at(0) == 0x7F;
+    if (character.size() == 2) return at(0) == 0xC2 && at(1) < 0xA0;  // U+0080..U+009F
+    if (character.size() != 3 || at(0) != 0xE2) return false;
+    if (at(1) == 0x80) return at(2) >= 0xAA && at(2) <= 0xAE;  // U+202A..U+202E
+    if (at(1) == 0x81) return at(2) >= 0xA6 && at(2) <= 0xA9;  // U+2066..U+2069
+    return false;
+}
 }  // namespace
 
 std::size_t previousBoundary(std::string_view text, std::size_t pos) {
@@ -74,8 +86,7 @@ std::string clean(std::string_view text, bool singleLine, bool* changed) {
             ++pos;
             continue;
         }
-        unsigned char c = static_cast<unsigned char>(text[pos]);
-        if (singleLine && len == 1 && (c < 0x20 || c == 0x7F)) {
+        if (singleLine && isLineControl(text.substr(pos, len))) {
             removed = true;
         } else {
             out.append(text.substr(pos, len));

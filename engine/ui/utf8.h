@@ -18,7 +18,8 @@ std::size_t nextBoundary(std::string_view text, std::size_t pos);
 std::string_view truncateBytes(std::string_view text, std::size_t maxBytes);
 
 // `text` with every byte that does not belong to a well-formed UTF-8 character removed, and, when
-// `singleLine` is set, every control character (U+0000..U+001F, U+007F) removed too.
+// `singleLine` is set, every control character (U+0000..U+001F, U+007F..U+009F) and every
+// bidirectional embedding, override or isolate (U+202A..U+202E, U+2066..U+2069) removed too.
 // `changed` (optional) says whether anything was removed.
 std::string clean(std::string_view text, bool singleLine, bool* changed = nullptr);
 

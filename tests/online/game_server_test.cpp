@@ -292,7 +292,9 @@ TEST_F(GameServerTest, RefusedSettingsSendNothing) {
     std::optional<bool> listed;
     server.racesByTrack(scene, 1, 5, 1, [&](auto l) { listed = l.has_value(); });
     EXPECT_FALSE(wait(listed));
-    EXPECT_FALSE(server.ConnectionTest());
+    std::optional<bool> connected;
+    server.ConnectionTest(scene, [&](bool c) { connected = c; });
+    EXPECT_FALSE(wait(connected));
     EXPECT_EQ(lastSeen().count, 0);
 }
 
@@ -322,13 +324,24 @@ TEST_F(GameServerTest, AccountNumberStaysOutOfTheConsole) {
     EXPECT_TRUE(console.contains("RESPONSE: "));
 }
 
-TEST_F(GameServerTest, ConnectionTest) {
+TEST_F(GameServerTest, ConnectionTestAnswersThroughTheQueue) {
     engine::ConsoleCapture console;
-    EXPECT_TRUE(makeClient().ConnectionTest());
-    EXPECT_TRUE(console.contains("Test Connection"));
-    EXPECT_TRUE(console.contains("Connection True"));
-    EXPECT_FALSE(makeClient(drovik::test::closedLoopbackPort()).ConnectionTest());
-    EXPECT_TRUE(console.contains("Connection False"));
+    drovik::test::DroppingLoopbackPort dropping;
+    struct Case {
+        int port;
+        bool connected;
+    };
+    for (Case c : {Case{server.port(), true}, Case{drovik::test::closedLoopbackPort(), false},
+                   Case{dropping.port(), false}}) {
+        console.clear();
+        GameServer& client = makeClient(c.port);
+        std::optional<bool> connected;
+        client.ConnectionTest(scene, [&](bool outcome) { connected = outcome; });
+        EXPECT_TRUE(console.contains("Test Connection"));
+        EXPECT_FALSE(connected) << "only through the queue";
+        EXPECT_EQ(wait(connected), c.connected) << c.port;
+        EXPECT_TRUE(console.contains(c.connected ? "Connection True" : "Connection False"));
+    }
 }
 
 }  // namespace

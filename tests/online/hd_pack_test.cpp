@@ -7,6 +7,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -67,9 +68,23 @@ std::string makeArchive(bool zip, const std::vector<Entry>& entries) {
     return out;
 }
 
+std::string resource(const fs::path& relative) {
+    std::ifstream in(fs::path(DROVIK_RESOURCE_DIR) / relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+// A real tile of the build (a JPEG of 500 by 500) and a JPEG of another size.
+const std::string& tileBytes() {
+    static const std::string bytes = resource("hd/trax1_01.jpg");
+    return bytes;
+}
+const std::string& otherPicture() {
+    static const std::string bytes = resource("images/track1/images/grass.jpg");
+    return bytes;
+}
+
 std::vector<Entry> tilesOf(const std::vector<std::string>& names) {
     std::vector<Entry> entries;
-    for (const auto& name : names) entries.emplace_back(name, "tile " + name);
+    for (const auto& name : names) entries.emplace_back(name, tileBytes());
     return entries;
 }
 
@@ -79,6 +94,15 @@ std::set<std::string> filesIn(const fs::path& dir) {
     for (const auto& e : fs::recursive_directory_iterator(dir, ec))
         names.insert(fs::relative(e.path(), dir).string());
     return names;
+}
+
+TEST(HdPackTiles, ATileIsAJpegOfItsSize) {
+    ASSERT_GT(tileBytes().size(), 1000u);
+    EXPECT_EQ(online::checkHdTile(tileBytes()), "");
+    for (const std::string& bytes :
+         {std::string(), std::string("<html><body>Not Found</body></html>"), otherPicture(),
+          tileBytes().substr(0, 200), "\xff\xd8\xff\xe0" + std::string(5000, 'x')})
+        EXPECT_NE(online::checkHdTile(bytes), "") << bytes.size() << " bytes";
 }
 
 TEST(HdPackTiles, ListsSplitAndBar) {
@@ -133,6 +157,8 @@ TEST(HdPackArchive, OnlyTheExactTilesAreWrittenAndAHostileArchiveWritesNothing) 
         {"symlink", with({{"trax1_08.jpg", "", AE_IFLNK, "/etc/passwd"}}, 7)},
         {"directory", with({{"trax1_08.jpg", "", AE_IFDIR}}, 7)},
         {"too large", with({{"trax1_08.jpg", std::string(online::kHdTileMaxBytes + 1, 'x')}}, 7)},
+        {"not a picture", with({{"trax1_08.jpg", "<html><body>Not Found</body></html>"}}, 7)},
+        {"a picture of another size", with({{"trax1_08.jpg", otherPicture()}}, 7)},
     };
     for (bool zip : {true, false}) {
         for (const auto& c : cases) {
@@ -163,7 +189,7 @@ TEST(HdPackArchive, OnlyTheExactTilesAreWrittenAndAHostileArchiveWritesNothing) 
         EXPECT_EQ(result.tiles, 8);
         EXPECT_EQ(filesIn(docs), std::set<std::string>(expected.begin(), expected.end()));
         std::ifstream in(docs / "trax1_03.jpg");
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "tile trax1_03.jpg");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), tileBytes());
         EXPECT_EQ(filesIn(scratch), std::set<std::string>{"good"});
         fs::remove_all(docs);
         fs::create_directories(docs);
@@ -204,6 +230,7 @@ class HdScreens : public ::testing::Test {
         return shown;
     }
     long long stored(const char* key) { return screens::storedWhole(rig.scores(), key, -1); }
+    fs::path temporary() { return rig.app().files().dir(engine::Dir::Temporary); }
     std::set<std::string> tilesOnDisk() {
         std::set<std::string> names;
         for (const auto& name : online::hdZipTiles())
@@ -234,6 +261,72 @@ TEST_F(HdScreens, AHostileZipWritesNothingAndReturnsToMenu) {
     EXPECT_FALSE(fs::exists(rig.startup().documents().parent_path() / "trax10_16.jpg"));
     EXPECT_FALSE(screens::storedFlag(rig.scores(), "HD", true));
     EXPECT_EQ(alertTitle(), "");
+    EXPECT_TRUE(filesIn(temporary()).empty()) << "the refused archive is removed";
+    server.stop();
+}
+
+TEST_F(HdScreens, APageServedAsATileIsNoTileAndItIsFetchedAgain) {
+    for (const std::string& body :
+         {std::string("<html><body>Moved</body></html>"), otherPicture()}) {
+        drovik::test::LoopbackServer server;
+        server.http().Get(R"(/quenly/trax\d+_\d+\.jpg)",
+                          [&](const httplib::Request&, httplib::Response& res) {
+                              res.set_content(body, "text/html");
+                          });
+        server.start();
+        pointAt(server.port());
+        rig.scores().store("HDTrackID", 1);
+        rig.open(online::kHdTileScene);
+        ASSERT_TRUE(waitFor([&] { return alertTitle() == "OOPS! Network Error"; }));
+        EXPECT_TRUE(tilesOnDisk().empty());
+        EXPECT_EQ(stored("HDTrackID"), 1);
+        EXPECT_FALSE(screens::storedFlag(rig.scores(), "HD", false));
+        EXPECT_FALSE(screens::storedFlag(rig.scores(), "HDDownloaded", false));
+        EXPECT_TRUE(filesIn(temporary()).empty());
+        tapOk();
+        ASSERT_TRUE(waitFor([&] { return rig.current() == online::kHdOfferScene; }));
+    }
+}
+
+TEST_F(HdScreens, TheZipComesFromHdPathAndOneLargerThanAPackCanBeLeavesNothing) {
+    const std::string pack = makeArchive(true, tilesOf(online::hdZipTiles()));
+    std::atomic<bool> endless{false};
+    drovik::test::LoopbackServer server;
+    server.http().Get("/elsewhere/halvaneracing.zip",
+                      [&](const httplib::Request&, httplib::Response& res) {
+                          if (!endless) return res.set_content(pack, "application/zip");
+                          // No size announced, and more than the limit; bounded all the same.
+                          res.set_chunked_content_provider(
+                              "application/zip", [](size_t offset, httplib::DataSink& sink) {
+                                  if (offset > 2 * online::kHdZipMaxBytes) {
+                                      sink.done();
+                                      return true;
+                                  }
+                                  const std::string piece(std::size_t{1} << 20, 'z');
+                                  return sink.write(piece.data(), piece.size());
+                              });
+                      });
+    server.start();
+    const auto ini = rig.startup().documents() / startup::kSettingsFileName;
+    std::ofstream(ini) << "[game_server]\nhost = 127.0.0.1\nport = " << server.port()
+                       << "\nhd_path = /elsewhere/\n";
+    rig.app().settings() = engine::Settings::load(ini, startup::settingsDefaults());
+
+    rig.open(online::kHdZipScene);
+    ASSERT_TRUE(waitFor([&] { return alertTitle() == "HD Tracks downloaded!"; }));
+    EXPECT_EQ(tilesOnDisk().size(), 160u);
+
+    for (const auto& name : online::hdZipTiles()) fs::remove(rig.startup().documents() / name);
+    fs::remove_all(temporary());
+    fs::create_directories(temporary());
+    rig.scores().store("HD", false);
+    rig.scores().store("HDDownloaded", false);
+    endless = true;
+    rig.open(online::kHdZipScene);
+    ASSERT_TRUE(waitFor([&] { return alertTitle() == "OOPS! Network Error"; }));
+    EXPECT_TRUE(tilesOnDisk().empty());
+    EXPECT_FALSE(screens::storedFlag(rig.scores(), "HD", false));
+    EXPECT_TRUE(filesIn(temporary()).empty()) << "no partial download is left";
     server.stop();
 }
 

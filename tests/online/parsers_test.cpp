@@ -41,13 +41,13 @@ TEST(RaceList, ReadsOneToFiveRecordsWithOptionalOuterSeparators) {
             }
         }
     }
-    auto list = online::parseRaceList(record("id-9", 4, "10", "10", "13", "1", "12345"),
+    auto list = online::parseRaceList(record("id-9", 4, "10", "10", "13", "1", "8765"),
                                       RaceListKind::ByUserName);
     ASSERT_TRUE(list);
     const auto& r = list->records[0];
     EXPECT_EQ(r.raceId, "id-9");
     EXPECT_EQ(r.track, 10);
-    EXPECT_EQ(r.timeFrames, 12345);
+    EXPECT_EQ(r.timeFrames, 8765);
     EXPECT_EQ(r.laps, 10);
     EXPECT_EQ(r.kart, 13);
     EXPECT_EQ(r.side, 1);
@@ -99,6 +99,13 @@ TEST(RaceList, RefusesAnswersOfTheWrongForm) {
         record("a", 3, "3", "5", "7", "2", "nan"),
         record("a", 3, "3", "5", "7", "2", "1e3"),
         record("a", 3, "3", "5", "7", "2", "99999999999999999999"),  // beyond any number
+        record("a", 3, "3", "5", "7", "2", "0"),  // times an upload may carry: 1..9000
+        record("a", 3, "3", "5", "7", "2", "9001"),
+        record("a", 3, "3", "5", "7", "2", "10000000000000000"),
+        "a,3,5400,5,7,x,2,Racer,5000000001",  // a total past the last page a request reaches
+        "a,3,5400,5,7,x,2,Racer,10000000000",
+        "a,3,5400,5,7,x,2," + std::string(101, 'n') + ",3",  // a name the server cannot keep
+        "a,3,5400,5,7,x,2," + std::string(300000, 'n') + ",3",
         "a,3,5400,5,7,x,2,Racer,NAN",
         "a,3,5400,5,7,x,2,Racer, 3",
         "a,3,5400,5,7,x,2,Racer,+3",
@@ -107,6 +114,54 @@ TEST(RaceList, RefusesAnswersOfTheWrongForm) {
     for (const std::string& text : cases) {
         EXPECT_FALSE(online::parseRaceList(text, RaceListKind::ByTrack)) << text;
         EXPECT_FALSE(online::parseRaceList(text, RaceListKind::ByUserName)) << text;
+    }
+}
+
+TEST(RaceList, TimesTotalsAndNamesAtTheirLimitsAreTaken) {
+    auto list =
+        online::parseRaceList(record("a", 3, "3", "5", "7", "2", "1") + "/" + "b,3,9000,5,7,x,2," +
+                                  std::string(100, 'n') + ",5000000000",
+                              RaceListKind::ByTrack);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->records[0].timeFrames, 1);
+    EXPECT_EQ(list->records[1].timeFrames, 9000);
+    EXPECT_EQ(list->records[1].userName, std::string(100, 'n'));
+    EXPECT_EQ(list->total, 5'000'000'000);
+    EXPECT_EQ(online::pageCount(list->total), online::kMaxListPage);
+}
+
+TEST(ServerNames, AreCleanedAsTypedNamesAndHeldToTheServersCap) {
+    struct Case {
+        std::string sent, kept;
+    };
+    const Case cases[] = {
+        {"Racer 7", "Racer 7"},
+        {std::string("Ra\0cer", 6), "Racer"},
+        {"\x1b[31mRed\x1b[0m", "[31mRed[0m"},
+        {"\xe2\x80\xae"
+         "evil",
+         "evil"},                 // a right-to-left override
+        {"ab\xff\xc3", "ab"},     // bytes that are not UTF-8
+        {"\"Q'uo\"te", "Quote"},  // no "," or "/": those part the list
+        {"Gr\xc3\xbc\xc3\x9f"
+         "e",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(online::cleanServerName(c.sent), c.kept) << c.sent;
+        auto account = online::parseSignupAnswer("57," + c.sent);
+        ASSERT_TRUE(account) << c.sent;
+        EXPECT_EQ(account->userName, c.kept);
+        auto list =
+            online::parseRaceList("a,3,5400,5,7,x,2," + c.sent + ",1", RaceListKind::ByUserName);
+        ASSERT_TRUE(list) << c.sent;
+        EXPECT_EQ(list->records[0].userName, c.kept);
+    }
+    EXPECT_TRUE(online::cleanServerName(std::string(100, 'x')));
+    for (std::size_t size : {101, 100'000, 300'000}) {
+        EXPECT_FALSE(online::cleanServerName(std::string(size, 'x'))) << size;
+        EXPECT_FALSE(online::parseSignupAnswer("57," + std::string(size, 'x'))) << size;
     }
 }
 
@@ -142,6 +197,7 @@ TEST(RaceRecord, ReadsPlainDecimalsAndAClosingSlash) {
     auto open = online::parseRaceRecord("1,2,3,4,");
     ASSERT_TRUE(open);
     EXPECT_EQ(open->size(), 4u);
+    EXPECT_TRUE(online::parseRaceRecord("1,2,3,4,5,"));
 }
 
 TEST(RaceRecord, RefusesHostileRecords) {
@@ -161,6 +217,10 @@ TEST(RaceRecord, RefusesHostileRecords) {
         "1,/,3,4,",
         "1,2,3,4/",
         "1,2,3,4,/,/",
+        "5,",  // less than one whole sample
+        "5,/",
+        "1,2,3,",
+        "1,2,3,/",
         "1,0x10,3,4,",
         "1,.,3,4,",
         "1,-,3,4,",
@@ -184,16 +244,14 @@ TEST(SignupAnswer, ReadsTheAccountAndRefusesTheRest) {
     ASSERT_TRUE(both);
     EXPECT_EQ(both->userId, 4711);
     EXPECT_EQ(both->userName, "Racer 7");
-    for (std::string text : {"12", "12,"}) {
-        auto account = online::parseSignupAnswer(text);
-        ASSERT_TRUE(account) << text;
-        EXPECT_EQ(account->userId, 12);
-        EXPECT_EQ(account->userName, "");
-    }
+    auto unnamed = online::parseSignupAnswer("12,");
+    ASSERT_TRUE(unnamed);
+    EXPECT_EQ(unnamed->userId, 12);
+    EXPECT_EQ(unnamed->userName, "");
     EXPECT_EQ(online::parseSignupAnswer("999999999999999,x")->userId, 999999999999999);
-    for (std::string text :
-         {"", ",", ",Racer", "0,Racer", "-3,Racer", "abc,Racer", "4.5,Racer", "1e3,Racer",
-          " 12,Racer", "12 ,Racer", "NAN", "12,a,b", "1000000000000000,x", "<html>500</html>"})
+    for (std::string text : {"", ",", ",Racer", ",57", "57", "0,Racer", "-3,Racer", "abc,Racer",
+                             "4.5,Racer", "1e3,Racer", " 12,Racer", "12 ,Racer", "NAN", "12,a,b",
+                             "12,a,", "1000000000000000,x", "<html>500</html>"})
         EXPECT_FALSE(online::parseSignupAnswer(text)) << text;
 }
 

@@ -16,6 +16,7 @@
 
 #include "engine/app/app.h"
 #include "engine/core/console.h"
+#include "engine/store/store.h"
 #include "online/game_server.h"
 #include "online/register.h"
 #include "server/reference_server.h"
@@ -119,6 +120,11 @@ class UploadFlow : public ::testing::Test {
         return rig->startup().runUntil([&] { return rig->current() == scene; });
     }
     double stored(const std::string& key) { return rig->scores().retrieve(key).numberOr(-1); }
+    // What the box holds on disk, read as the next launch would read it.
+    double onDisk(const std::string& key) {
+        engine::Store store(rig->startup().documents());
+        return store.box("scores").retrieve(key).numberOr(-1);
+    }
     std::string text(const std::string& name) {
         auto found = std::dynamic_pointer_cast<engine::Text>(rig->find(name));
         return found ? found->text : "";
@@ -252,8 +258,8 @@ TEST_F(UploadFlow, EachRaceThatCannotGoTakesItsOwnSceneAfterHalfASecondAndPaysNo
 
         EXPECT_EQ(stored("OnlineTimesA" + std::to_string(track)), kNoTime);
         EXPECT_EQ(stored("Coins"), 1000);
-        // The lap record is kept in every case.
-        EXPECT_EQ(stored("FastestLap" + std::to_string(track)), 480);
+        // The lap record is kept, and saved, in every case.
+        EXPECT_EQ(onDisk("FastestLap" + std::to_string(track)), 480);
         if (!c.serverUp) {
             server_ =
                 std::make_unique<server::ReferenceServer>(quietServer(data.path() / "server"));
@@ -269,6 +275,34 @@ TEST_F(UploadFlow, EachRaceThatCannotGoTakesItsOwnSceneAfterHalfASecondAndPaysNo
             EXPECT_TRUE(reaches("multi"));
         }
     }
+}
+
+TEST_F(UploadFlow, AHostThatDropsTheConnectionTestKeepsFramesComingUntilTheErrorScene) {
+    signUp();
+    finishRace(4000, 5, kDrive);
+    drovik::test::DroppingLoopbackPort dropping;
+    pointAt(dropping.port());
+
+    engine::ConsoleCapture console;
+    rig->open("upload");
+    EXPECT_TRUE(console.contains("Test Connection"));
+    // The test waits off the frame loop: frames are drawn, the back key is taken (and does
+    // nothing here), the indicator turns.
+    const engine::FrameNumber built = rig->app().clock().frame();
+    rig->runFrames(10);
+    rig->backKey();
+    rig->runFrames(10);
+    EXPECT_FALSE(console.contains("Connection False")) << "the attempt is still held";
+    EXPECT_EQ(rig->app().clock().frame(), built + 20);
+    EXPECT_EQ(rig->current(), "upload");
+    EXPECT_TRUE(rig->app().ui().activityIndicatorShown());
+
+    ASSERT_TRUE(rig->startup().runUntil([&] { return rig->current() == "uploaderror"; },
+                                        std::chrono::seconds(30)));
+    EXPECT_TRUE(console.contains("Connection False"));
+    EXPECT_FALSE(rig->app().ui().activityIndicatorShown());
+    EXPECT_EQ(stored("OnlineTimesA3"), kNoTime);
+    EXPECT_EQ(onDisk("FastestLap3"), 480);
 }
 
 TEST_F(UploadFlow, AServerAnswering500TakesTheErrorSceneAndTryAgainSendsTheSameRace) {
@@ -296,6 +330,7 @@ TEST_F(UploadFlow, AServerAnswering500TakesTheErrorSceneAndTryAgainSendsTheSameR
     ASSERT_TRUE(reaches("uploaderror"));
     EXPECT_EQ(stored("Coins"), 1000);
     EXPECT_EQ(stored("OnlineTimesB3"), kNoTime);
+    EXPECT_EQ(onDisk("FastestLap3"), 480);
     EXPECT_FALSE(rig->app().device().activityIndicator());
     EXPECT_TRUE(rig->app().device().idleTimer());
 

@@ -55,6 +55,12 @@ class UploadWriteScreen : public ::testing::Test {
     }
 
     fs::path documents() { return rig->startup().documents(); }
+    // The connection test answers through the event queue, some frames after the build.
+    bool connectionTested(const engine::ConsoleCapture& console) {
+        return rig->startup().runUntil([&] {
+            return console.contains("Connection True") || console.contains("Connection False");
+        });
+    }
     int recordingsKept() {
         int count = 0;
         std::error_code ec;
@@ -86,6 +92,7 @@ TEST_F(UploadWriteScreen, TheDriveReachesTheRecorderPathWholeAndTheMenuFollows) 
     engine::ConsoleCapture console;
     rig->open(online::kUploadWriteScene);
     EXPECT_TRUE(console.contains("Test Connection"));
+    ASSERT_TRUE(connectionTested(console));
     EXPECT_TRUE(console.contains("Connection True"));
     // While the answer is out (a loopback answer may already have been handled in the frame of
     // the build): the indicator, the screen kept on, the uploading picture.
@@ -113,7 +120,9 @@ TEST_F(UploadWriteScreen, ARefusedUploadOpensInfo) {
     // Not a recorded drive: the server refuses it with a status of 400.
     std::ofstream(documents() / "data.txt", std::ios::binary) << "-0.21,x,270,0,/";
     const std::string refused = fileText(documents() / "data.txt");
+    engine::ConsoleCapture console;
     rig->open(online::kUploadWriteScene);
+    ASSERT_TRUE(connectionTested(console));
     ASSERT_TRUE(rig->startup().runUntil([&] { return rig->app().http().outstanding() == 0; }));
     rig->runMs(200);
     EXPECT_EQ(rig->builds("info"), 0) << "not before 500 ms";
@@ -136,8 +145,10 @@ TEST_F(UploadWriteScreen, ARecordingNotWrittenWholeIsNotSent) {
 }
 
 TEST_F(UploadWriteScreen, TheBackKeyDoesNothingWhileItWaits) {
+    engine::ConsoleCapture console;
     rig->open(online::kUploadWriteScene);
     rig->backKey();
+    ASSERT_TRUE(connectionTested(console));
     ASSERT_TRUE(rig->startup().runUntil([&] { return rig->app().http().outstanding() == 0; }));
     rig->settle();
     EXPECT_EQ(rig->builds("menu"), 1);
@@ -153,6 +164,7 @@ TEST_F(UploadWriteWithoutServer, NoConnectionSendsNothingAndOpensInfo) {
     engine::ConsoleCapture console;
     rig->open(online::kUploadWriteScene);
     EXPECT_TRUE(console.contains("Test Connection"));
+    ASSERT_TRUE(connectionTested(console));
     EXPECT_TRUE(console.contains("Connection False"));
     EXPECT_EQ(rig->app().http().outstanding(), 0u) << "nothing is sent";
     expectInfoAfterHalfASecond();

@@ -430,8 +430,15 @@ TEST_F(ReferenceServerTest, ServesSeveralClientsAtOnce) {
 // A raw connection to the server, for clients that stall.
 class RawConnection {
   public:
-    explicit RawConnection(int port) {
+    // From `from`, another loopback address when given, as a second machine would come.
+    explicit RawConnection(int port, const char* from = nullptr) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &source.sin_addr);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return;
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -481,6 +488,69 @@ TEST_F(ReferenceServerTest, StalledClientsAreDroppedWithoutHoldingUpOthers) {
     EXPECT_TRUE(halfBody.closedWithin(5000));
     // The half-sent sign-up made no account.
     EXPECT_EQ(post("/drovik/signup.php", "userid=0&game=User").body, "2,Player102");
+}
+
+// Clients on another address that send a request one byte at a time, each byte well within the
+// read time-out, for as long as their connection stays open.
+class TricklingClientsTest : public ReferenceServerTest {
+  protected:
+    Options options() override {
+        Options options = ReferenceServerTest::options();
+        options.readTimeoutMs = 1000;
+        options.requestDeadlineMs = 1500;
+        options.maxConnectionsPerAddress = 4;
+        options.maxWaitingPerAddress = 4;
+        return options;
+    }
+};
+
+TEST_F(TricklingClientsTest, ARequestHasADeadlineAndOneAddressCannotTakeEveryThread) {
+    // More than the 16 serving threads, all from one address.
+    constexpr int kTricklers = 20;
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < kTricklers; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server_->port(), "127.0.0.2"));
+        ASSERT_TRUE(slow.back()->connected()) << i;
+    }
+    std::atomic<bool> done{false};
+    std::vector<std::atomic<bool>> closed(kTricklers);
+    std::thread trickle([&] {
+        const std::string request =
+            "POST /drovik/signup.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " +
+            std::string(100000, 'a');
+        for (std::size_t at = 0; !done && at < request.size(); ++at) {
+            for (int i = 0; i < kTricklers; ++i)
+                if (!closed[i]) slow[i]->send(request.substr(at, 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+
+    // Others are served while the tricklers are at it (each gets up to 10 s; the threads that
+    // the tricklers would hold are never freed without the deadline).
+    std::vector<std::thread> others;
+    std::atomic<int> served{0};
+    for (int i = 0; i < 5; ++i)
+        others.emplace_back([&] {
+            if (post("/drovik/signup.php", "userid=0&game=User").status == 200) ++served;
+        });
+    for (auto& thread : others) thread.join();
+    EXPECT_EQ(served, 5);
+
+    // Every trickler is dropped: past the cap at once, the others at their deadlines.
+    for (int round = 0; round < 300; ++round) {
+        bool all = true;
+        for (int i = 0; i < kTricklers; ++i) {
+            if (!closed[i] && slow[i]->closedWithin(0)) closed[i] = true;
+            all = all && closed[i];
+        }
+        if (all) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    done = true;
+    trickle.join();
+    for (int i = 0; i < kTricklers; ++i) EXPECT_TRUE(closed[i]) << "trickler " << i;
+    // None of the half-sent requests made an account.
+    EXPECT_EQ(post("/drovik/signup.php", "userid=0&game=User").body, "6,Player106");
 }
 
 TEST_F(ReferenceServerTest, KeepsItsDataOverARestartAndRefusesABusyPort) {

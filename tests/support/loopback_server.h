@@ -124,4 +124,42 @@ inline int closedLoopbackPort() {
     return ntohs(address.sin_port);
 }
 
+// A loopback port that drops connection attempts unanswered, as a host behind a firewall does:
+// a listener with a queue of one that is filled and never accepted, so that the kernel drops
+// every further SYN. A connection attempt to it runs into its time-out rather than a refusal.
+class DroppingLoopbackPort {
+  public:
+    DroppingLoopbackPort() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 ||
+            ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 0) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("DroppingLoopbackPort: cannot listen");
+        port_ = ntohs(address.sin_port);
+        // The one place in the queue, taken for good.
+        filler_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (filler_ < 0 ||
+            ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            throw std::runtime_error("DroppingLoopbackPort: cannot fill the queue");
+    }
+    ~DroppingLoopbackPort() {
+        ::close(filler_);
+        ::close(listener_);
+    }
+    DroppingLoopbackPort(const DroppingLoopbackPort&) = delete;
+    DroppingLoopbackPort& operator=(const DroppingLoopbackPort&) = delete;
+
+    int port() const { return port_; }
+
+  private:
+    int listener_ = -1;
+    int filler_ = -1;
+    int port_ = 0;
+};
+
 }  // namespace drovik::test

@@ -106,6 +106,19 @@ class HttpTest : public ::testing::Test {
                     return true;
                 });
         };
+        // Chunked, with no size announced: 4 MiB in pieces of 16 KiB.
+        http.Get("/unannounced", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/zip",
+                                             [](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= (std::size_t{4} << 20)) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 const std::string piece(16 * 1024, 'z');
+                                                 sink.write(piece.data(), piece.size());
+                                                 return true;
+                                             });
+        });
         http.Get("/broken", [partial](const httplib::Request& q, httplib::Response& r) {
             partial(q, r, false);
         });
@@ -352,6 +365,37 @@ TEST_F(HttpTest, FailedDownloadLeavesNoFileAndKeepsWhatWasThere) {
     // A folder that does not exist cannot take the file.
     std::vector<DownloadEvent> events = downloadAll(http, server.url("/file"), dir / "no" / "x");
     EXPECT_FALSE(events.back().ok);
+}
+
+TEST_F(HttpTest, ADownloadPastItsLimitFailsAndLeavesNoFile) {
+    Http& http = makeClient();
+    struct Case {
+        std::string path;
+        std::uint64_t maxBytes;
+        bool ok;
+    } cases[] = {
+        {"/file", kFileBytes, true},          // exactly the limit
+        {"/file", kFileBytes - 1, false},     // announced larger
+        {"/unannounced", 100 * 1024, false},  // found larger on the way
+        {"/unannounced", std::uint64_t{8} << 20, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<DownloadEvent> events;
+        http.download(
+            scene, server.url(c.path), dir / "pack.zip",
+            [&](const DownloadEvent& e) { events.push_back(e); }, c.maxBytes);
+        ASSERT_TRUE(drainUntil(queue, [&] {
+            return !events.empty() && events.back().phase == DownloadEvent::Phase::ended;
+        }));
+        EXPECT_EQ(events.back().ok, c.ok) << c.path << " " << c.maxBytes;
+        if (!c.ok) {
+            EXPECT_NE(events.back().error.find("larger than"), std::string::npos)
+                << events.back().error;
+            EXPECT_LE(events.back().bytes, static_cast<std::int64_t>(c.maxBytes));
+            EXPECT_TRUE(filesIn(dir).empty()) << c.path << " " << c.maxBytes;
+        }
+        fs::remove(dir / "pack.zip");
+    }
 }
 
 TEST_F(HttpTest, CancelledDownloadRemovesItsPartialFile) {

@@ -20,6 +20,13 @@ TEST(Utf8Test, CleanKeepsCharactersAndDropsBrokenBytes) {
         {"\xed\xa0\x80x", "x", true},      // a surrogate
         {"\xf4\x90\x80\x80y", "y", true},  // past U+10FFFF
         {"a\tb\nc\x7f", "abc", true},      // control characters in a single line
+        {"a\xc2\x85"
+         "b\xc2\xa0",
+         "ab\xc2\xa0", true},  // a C1 control goes, the no-break blank stays
+        {"\xe2\x80\xae"
+         "dr\xe2\x81\xa6"
+         "ow\xe2\x80\x8f",
+         "drow\xe2\x80\x8f", true},  // overrides and isolates go, a direction mark stays
     };
     for (const auto& c : cases) {
         bool changed = false;
