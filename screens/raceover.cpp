@@ -105,7 +105,6 @@ std::shared_ptr<engine::Group> RaceOver::create(engine::SceneContext& context) {
 
     playMenuMusic(game_);
     game_.globals.NewLapRecord = UpdateLapRecord(game_, track);
-    scores.save();  // a failed save says so on the console and goes with the next one
 
     FrameOptions frameOptions;
     frameOptions.backButton = false;
@@ -117,6 +116,8 @@ std::shared_ptr<engine::Group> RaceOver::create(engine::SceneContext& context) {
         raceBranch(context, *group, track, coins);
     else
         sessionBranch(context, session);
+    // The whole result in one save: a record is never kept without its prize, points and round.
+    scores.save();  // a failed save says so on the console and goes with the next one
     return group;
 }
 
@@ -146,7 +147,6 @@ void RaceOver::raceBranch(engine::SceneContext& context, engine::Group& group, i
         scores.store(std::string(timeKey) + "Text" + t, g.FinalTimeText.value_or(""));
         g.NewRecord = true;
         newBestTime = true;
-        scores.save();
     }
     const bool newLapRecord = g.NewLapRecord;
 
@@ -295,8 +295,6 @@ void RaceOver::raceBranch(engine::SceneContext& context, engine::Group& group, i
         stage.newImage(group, std::string(button), kCentreX, kButtonY, kButtonWidth, kButtonHeight);
     bottom->name = "nextButton";
     onTap(bottom, [this, &context, next] { leave(context, next); });
-
-    scores.save();
 }
 
 void RaceOver::sessionBranch(engine::SceneContext& context, int session) {

@@ -221,6 +221,58 @@ TEST(RaceOver, AnIncompleteResultPaysAndScoresNothing) {
     }
 }
 
+// Records, prize, bonuses, points, next round and a session's classification go to disk in one
+// transaction, so a crash can never keep a record without what it earned.
+TEST(RaceOver, AResultIsOneTransaction) {
+    struct Case {
+        const char* scene;
+        int session;
+    };
+    for (const Case& c : {Case{kRaceOverScene, 1}, Case{kRaceOverChampScene, 1},
+                          Case{kRaceOverScene, 3}, Case{kRaceOverChampScene, 2}}) {
+        SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.session));
+        ResultRig rig;
+        rig.raceDay(playerIn(1), 1999, 399);   // both records
+        rig.scores().store("CurrentKart", 3);  // car 1's team
+        rig.scores().store(c.scene == std::string(kRaceOverScene) ? "Session" : "SessionChamp",
+                           c.session);
+        rig.scores().store("ChampTrack", 4);
+        rig.scores().store("NumLapsChamp", 5);
+        for (int car = 1; car <= 8; ++car)
+            rig.scores().store("ChampKart" + std::to_string(car), car + 2);
+        ASSERT_TRUE(rig.scores().save());
+        const int commits = rig.app().store().commitCount();
+
+        rig.open(c.scene);
+        EXPECT_EQ(storedWhole(rig.scores(), "FastestLap4", 0), 399);
+        EXPECT_EQ(rig.coins(), c.session == 1 ? 1000 + 2000 : 1000);
+        EXPECT_EQ(rig.scores().unsavedCount(), 0u);
+        EXPECT_EQ(rig.app().store().commitCount(), commits + 1);
+    }
+}
+
+// A stored number no whole number can hold, or a value of the wrong kind, falls back with a
+// console line: the balance starts from 0, a lap record from "none".
+TEST(RaceOver, HostileStoredValuesFallBack) {
+    const engine::Value hostile[] = {1e308, -1e308, 9223372036854775808.0, "NaN", "1000", true};
+    for (const engine::Value& value : hostile) {
+        SCOPED_TRACE(engine::describe(value));
+        ResultRig rig;
+        rig.raceDay(playerIn(1), 2500, 450);  // a win, slower than the stored lap record
+        rig.scores().store("Coins", value);
+        rig.scores().store("FastestLap4", value);
+        engine::ConsoleCapture console;
+        rig.open(kRaceOverScene);
+
+        EXPECT_TRUE(console.contains("\"Coins\" holds " + engine::describe(value)));
+        EXPECT_TRUE(console.contains("\"FastestLap4\" holds "));
+        EXPECT_TRUE(rig.globals().NewLapRecord);
+        EXPECT_EQ(storedWhole(rig.scores(), "FastestLap4", 0), 450);
+        EXPECT_EQ(rig.coins(), 1500 + 250);
+        EXPECT_EQ(static_cast<engine::Text&>(*rig.find("coinText")).text, "0");
+    }
+}
+
 TEST(RaceOver, TheMenuButtonAndBackKeyLeaveAtAnyTimeWithTheAwardKept) {
     for (bool backKey : {false, true}) {
         ResultRig rig;
