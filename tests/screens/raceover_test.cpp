@@ -3,9 +3,11 @@
 #include "screens/raceover.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -271,6 +273,35 @@ TEST(RaceOver, HostileStoredValuesFallBack) {
         EXPECT_EQ(rig.coins(), 1500 + 250);
         EXPECT_EQ(static_cast<engine::Text&>(*rig.find("coinText")).text, "0");
     }
+}
+
+// Another process holds store.db through the whole result: its save waits, fails and keeps the
+// prize, which goes to disk with the scene change once the lock is gone.
+TEST(RaceOver, APrizeABusyStoreRefusedIsOnDiskOnceTheLockIsGone) {
+    ResultRig rig;
+    rig.raceDay(playerIn(1), 1999, 399);
+    ASSERT_TRUE(rig.scores().save());
+    const std::filesystem::path db = rig.app().store().path();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        engine::ConsoleCapture console;
+        rig.open(kRaceOverScene);
+        EXPECT_TRUE(console.contains("saving box scores failed"));
+    }
+    EXPECT_EQ(rig.coins(), 1000 + 2000);
+    EXPECT_GT(rig.scores().unsavedCount(), 0u);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    rig.tapNext();
+    rig.settle();
+    EXPECT_EQ(rig.current(), "menu");
+    EXPECT_EQ(rig.scores().unsavedCount(), 0u);
+    engine::Store onDisk(db.parent_path());
+    EXPECT_EQ(onDisk.box("scores").retrieve("Coins"), engine::Value(1000 + 2000));
+    EXPECT_EQ(onDisk.box("scores").retrieve("FastestLap4"), engine::Value(399));
 }
 
 TEST(RaceOver, TheMenuButtonAndBackKeyLeaveAtAnyTimeWithTheAwardKept) {
