@@ -348,7 +348,7 @@ long long storedWhole(const engine::Box& scores, std::string_view key, long long
         if (whole >= static_cast<double>(lo) && whole <= static_cast<double>(hi))
             return static_cast<long long>(whole);
     }
-    engine::console("store: " + engine::quoted(key) + " holds " + engine::describe(value) +
+    engine::console("store: " + engine::quote(key) + " holds " + engine::describe(value) +
                     ", not a whole number from " + std::to_string(lo) + " to " +
                     std::to_string(hi) + "; using " + std::to_string(fallback));
     return fallback;

@@ -56,7 +56,7 @@ void console(std::string_view line) {
     if (innermost) innermost->lines_.push_back(std::move(out));
 }
 
-std::string quoted(std::string_view text, std::size_t maxBytes) {
+std::string quote(std::string_view text, std::size_t maxBytes) {
     std::string out = "\"";
     const std::size_t taken = appendEscaped(out, text, maxBytes, true);
     out += '"';

@@ -2,7 +2,7 @@
 // Tests capture them through a hook instead of reading stderr.
 //
 // Text from outside the game (a file's lines, a stored key, a server's answer) goes into a line
-// through quoted(), which escapes and cuts it. console() itself escapes any control byte that is
+// through quote(), which escapes and cuts it. console() itself escapes any control byte that is
 // left and cuts an overlong line, so no line can move the terminal or flood it.
 #pragma once
 
@@ -14,8 +14,8 @@
 
 namespace engine {
 
-// Bytes of outside text a quoted() shows before it is cut.
-inline constexpr std::size_t kQuotedBytes = 60;
+// Bytes of outside text quote() shows before it is cut.
+inline constexpr std::size_t kQuoteBytes = 60;
 // Bytes of a console line before it is cut.
 inline constexpr std::size_t kConsoleLineBytes = 1000;
 
@@ -25,7 +25,7 @@ void console(std::string_view line);
 // Outside text in double quotes: control characters, bytes that are not UTF-8, quotes and
 // backslashes escaped (\x1b, \", \\); past `maxBytes` of text cut with "..." and the full size
 // ("abc..." (1048576 bytes)).
-std::string quoted(std::string_view text, std::size_t maxBytes = kQuotedBytes);
+std::string quote(std::string_view text, std::size_t maxBytes = kQuoteBytes);
 
 // The complaints of one source, such as a file: the first `shown` become console lines, the rest
 // are only counted and summed up in one line when the tally ends.

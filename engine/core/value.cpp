@@ -26,7 +26,7 @@ std::string describe(const Value& value) {
     if (value.isNothing()) return "nothing";
     if (auto n = value.number()) return numberText(*n);
     if (auto b = value.boolean()) return *b ? "true" : "false";
-    return quoted(value.textOr(""));
+    return quote(value.textOr(""));
 }
 
 }  // namespace engine

@@ -49,7 +49,7 @@ struct Value {
 std::string numberText(double value);
 
 // A value as a console line shows it: nothing, a number, true or false, or a quoted text
-// (escaped and cut, see quoted()).
+// (escaped and cut, see quote()).
 std::string describe(const Value& value);
 
 }  // namespace engine
