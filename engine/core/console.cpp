@@ -49,11 +49,16 @@ std::size_t appendEscaped(std::string& out, std::string_view text, std::size_t m
 }  // namespace
 
 void console(std::string_view line) {
-    std::string out;
-    const std::size_t taken = appendEscaped(out, line, kConsoleLineBytes, false);
-    if (taken < line.size()) out += "... (" + std::to_string(line.size()) + " bytes)";
+    std::string out = escape(line, kConsoleLineBytes);
     std::fprintf(stderr, "%s\n", out.c_str());
     if (innermost) innermost->lines_.push_back(std::move(out));
+}
+
+std::string escape(std::string_view text, std::size_t maxBytes) {
+    std::string out;
+    const std::size_t taken = appendEscaped(out, text, maxBytes, false);
+    if (taken < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 std::string quote(std::string_view text, std::size_t maxBytes) {

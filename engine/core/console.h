@@ -26,12 +26,15 @@ void console(std::string_view line);
 // backslashes escaped (\x1b, \", \\); past `maxBytes` of text cut with "..." and the full size
 // ("abc..." (1048576 bytes)).
 std::string quote(std::string_view text, std::size_t maxBytes = kQuoteBytes);
+// The same without the quotes and without escaping quotes, for a name in a line ("[server]
+// colour"): abc... (1048576 bytes).
+std::string escape(std::string_view text, std::size_t maxBytes = kQuoteBytes);
 
 // The complaints of one source, such as a file: the first `shown` become console lines, the rest
 // are only counted and summed up in one line when the tally ends.
 class ConsoleTally {
   public:
-    static constexpr int kShown = 5;
+    static constexpr int kShown = 10;
 
     // `source` names what the complaints are about in the summary ("settings.ini").
     explicit ConsoleTally(std::string source, int shown = kShown);

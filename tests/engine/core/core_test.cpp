@@ -88,9 +88,11 @@ TEST(Console, ATallyShowsTheFirstComplaintsAndSumsUpTheRest) {
         for (int n = 1; n <= 200000; ++n) tally.complain("bad line " + std::to_string(n));
         EXPECT_EQ(tally.count(), 200000);
     }
-    ASSERT_EQ(capture.lines().size(), ConsoleTally::kShown + 1u);
-    EXPECT_EQ(capture.lines()[4], "bad line 5");
-    EXPECT_EQ(capture.lines()[5], "settings.ini: 199995 more complaints not shown (200000 in all)");
+    const int shown = ConsoleTally::kShown;
+    ASSERT_EQ(capture.lines().size(), shown + 1u);
+    EXPECT_EQ(capture.lines()[shown - 1], "bad line " + std::to_string(shown));
+    EXPECT_EQ(capture.lines()[shown], "settings.ini: " + std::to_string(200000 - shown) +
+                                          " more complaints not shown (200000 in all)");
 }
 
 }  // namespace
