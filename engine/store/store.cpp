@@ -31,9 +31,7 @@ bool isBrokenFile(int code) {
 
 // Box names and keys come from game code and may hold anything; keep console lines one line.
 std::string printable(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
-    return out;
+    return escape(text);
 }
 
 std::string lowerCase(std::string_view text) {
