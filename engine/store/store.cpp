@@ -161,8 +161,9 @@ void Store::useMemoryOnly(const std::string& why) {
     persistent_ = false;
     readOnly_ = false;
     if (retrying_) return;
-    console("store: cannot use " + path_.string() + " (" + why + "); progress of this run " +
-            (mayRetry_ ? "is kept in memory until it can be saved" : "will not be kept"));
+    console("store: cannot use " + path_.string() + " (" + why + "); " +
+            (mayRetry_ ? "this run plays from memory until the file can be used"
+                       : "progress of this run will not be kept"));
 }
 
 void Store::openDatabase() {

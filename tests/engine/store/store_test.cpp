@@ -297,7 +297,7 @@ TEST_F(StoreTest, AStoreBusyAtStartUpIsOpenedAgainOnceTheLockIsGone) {
     ConsoleCapture capture;
     Store store(dir, kShortWaitMs);
     EXPECT_FALSE(store.persistent());
-    EXPECT_TRUE(capture.contains("is kept in memory until it can be saved"));
+    EXPECT_TRUE(capture.contains("plays from memory until the file can be used"));
     Box& scores = store.box("scores");
     EXPECT_FALSE(scores.read());
     scores.store("Coins", 1000);  // the defaults of a box that reads as empty
