@@ -120,7 +120,7 @@ App::App(AppOptions options, std::span<const SettingDefault> settingsTable)
         http_.cancelOwner(owner);
         physics_.removeOwner(owner);
         ui_.releaseOwner(owner);
-        store_.saveAll();
+        if (!closing_) store_.saveAll();
     });
 
     // The window's text and editing keys reach a focused text field first; an open alert takes
@@ -149,6 +149,7 @@ App::App(AppOptions options, std::span<const SettingDefault> settingsTable)
 
 App::~App() {
     // The scene goes first, while every module its release reaches still stands.
+    closing_ = true;  // the store is saved once, last
     scenes_.leaveCurrent();
     scenes_.collectRetired();
     http_.shutdown();
