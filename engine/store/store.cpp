@@ -430,7 +430,8 @@ bool Store::save(Box& box) {
     if (!db_ || readOnly_) retryOpen();
     if (!db_) {
         if (!memoryOnlyTold_)
-            console("store: not saved: the store is kept in memory only this run");
+            console(std::string("store: not saved: the store is kept in memory ") +
+                    (mayRetry_ ? "until the file can be used" : "only this run"));
         memoryOnlyTold_ = true;
         return false;
     }
