@@ -16,9 +16,7 @@ namespace {
 constexpr std::size_t kLongestLoggedAnswer = 300;
 
 std::string shortened(std::string_view text) {
-    if (text.size() <= kLongestLoggedAnswer) return std::string(text);
-    return std::string(text.substr(0, kLongestLoggedAnswer)) + "... (" +
-           std::to_string(text.size()) + " bytes)";
+    return engine::escape(text, kLongestLoggedAnswer);
 }
 
 std::string failureReason(const engine::HttpResponse& response) {

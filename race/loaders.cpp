@@ -6,6 +6,7 @@
 
 #include "engine/core/console.h"
 #include "race/race_config.h"
+#include "race/replay.h"
 #include "startup/assets.h"
 #include "startup/split.h"
 
@@ -71,18 +72,32 @@ void RaceLoader::chooseLines(const engine::Box& scores) {
     const bool raining = scores.retrieve(rules_.rainKey) == engine::Value(true);
     const auto choice =
         chooseRacingLines(track, raining, wholeNumber(scores.retrieve("Difficulty")));
+    std::string moduleName = "racing lines";
     if (choice) {
-        // Loaded here and dropped with this scope: only the eight chosen texts outlive it, and
-        // only until they are split below.
-        tracks::PathsModule module = tracks::loadPathsModule(pathsDir_, *track, choice->kind);
-        if (!module.valid())
-            engine::console(std::string(rules_.sceneName) + ": " + module.fault +
-                            "; opponents on slots without a line stand still");
-        if (choice->kind == tracks::PathsKind::Paths)
-            tracks::CreatePaths(module, globals.Path, game_.app().random());
-        else
-            tracks::CreatePaths(module, globals.Path, choice->level);
+        moduleName = tracks::pathsModuleName(*track, choice->kind);
+        const std::filesystem::path file = pathsDir_ / tracks::pathsFileName(*track, choice->kind);
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(file, ec);
+        if (!ec && bytes > kMaxPathsModuleBytes) {
+            // Not even read: a module this size is no set of drives.
+            engine::console(std::string(rules_.sceneName) + ": " + file.string() + " is " +
+                            std::to_string(bytes) + " bytes, more than the " +
+                            std::to_string(kMaxPathsModuleBytes) +
+                            " a module may hold; every opponent stands still");
+        } else {
+            // Loaded here and dropped with this scope: only the eight chosen texts outlive it,
+            // and only until they are split below.
+            tracks::PathsModule module = tracks::loadPathsModule(pathsDir_, *track, choice->kind);
+            if (!module.valid())
+                engine::console(std::string(rules_.sceneName) + ": " + module.fault +
+                                "; opponents on slots without a line stand still");
+            if (choice->kind == tracks::PathsKind::Paths)
+                tracks::CreatePaths(module, globals.Path, game_.app().random());
+            else
+                tracks::CreatePaths(module, globals.Path, choice->level);
+        }
     }
+    engine::ConsoleTally complaints(std::string(rules_.sceneName) + ": " + moduleName);
 
     // The opponent that qualified in slot i drives slot i's line. Kart ids compare as numbers; a
     // missing key matches nothing.
@@ -98,8 +113,14 @@ void RaceLoader::chooseLines(const engine::Box& scores) {
                 kart = *op;
             if (kart != slotKart) continue;
             const auto& text = globals.Path[static_cast<std::size_t>(i)];
-            globals.OpGames[static_cast<std::size_t>(k)] =
-                text ? startup::splitit(*text, ",") : startup::ReplayList{};
+            auto& list = globals.OpGames[static_cast<std::size_t>(k)];
+            list = text ? startup::splitit(*text, ",") : startup::ReplayList{};
+            if (auto why = driveFault(list)) {
+                complaints.complain(std::string(rules_.sceneName) + ": " + moduleName +
+                                    ", the line of grid slot " + std::to_string(i) + ": " + *why +
+                                    "; that opponent stands still");
+                list.clear();
+            }
         }
     }
     for (auto& text : globals.Path) text.reset();

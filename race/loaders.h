@@ -13,6 +13,7 @@
 // next scene and where the screen puts the spinner, the loading image and the tips.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ inline constexpr const char* kLoadRaceChampScene = "loadracex";
 inline constexpr const char* kLoadRaceOnlineScene = "loadrace2";
 
 enum class LoaderMode { Weekend, Championship, Online };
+
+// A racing-line module larger than this is refused unread: a few times the largest one made.
+inline constexpr std::uintmax_t kMaxPathsModuleBytes = 4 * 1024 * 1024;
 
 struct LoaderRules {
     const char* sceneName;

@@ -23,20 +23,13 @@ std::optional<int> wholeNumber(const engine::Value& value) {
     return static_cast<int>(*number);
 }
 
-std::string describe(const engine::Value& value) {
-    if (value.isNothing()) return "nothing";
-    if (auto n = value.number()) return engine::numberText(*n);
-    if (auto b = value.boolean()) return *b ? "true" : "false";
-    return "\"" + value.textOr("") + "\"";
-}
-
 // A whole number in lo..hi from the box; anything else gives `fallback` and a console line.
 int readRange(const engine::Box& scores, std::string_view key, int lo, int hi, int fallback,
               std::string_view fallbackRule) {
     engine::Value value = scores.retrieve(key);
     if (auto n = wholeNumber(value); n && *n >= lo && *n <= hi) return *n;
-    engine::console("race: \"" + std::string(key) + "\" holds " + describe(value) + ", not " +
-                    std::to_string(lo) + ".." + std::to_string(hi) + "; using " +
+    engine::console("race: \"" + std::string(key) + "\" holds " + engine::describe(value) +
+                    ", not " + std::to_string(lo) + ".." + std::to_string(hi) + "; using " +
                     std::string(fallbackRule));
     return fallback;
 }
@@ -45,7 +38,7 @@ bool readFlag(const engine::Box& scores, std::string_view key, bool fallback) {
     engine::Value value = scores.retrieve(key);
     if (auto b = value.boolean()) return *b;
     if (!value.isNothing())
-        engine::console("race: \"" + std::string(key) + "\" holds " + describe(value) +
+        engine::console("race: \"" + std::string(key) + "\" holds " + engine::describe(value) +
                         ", not true or false; using " + (fallback ? "true" : "false"));
     return fallback;
 }
@@ -119,7 +112,7 @@ constexpr SessionKeys kChampionshipKeys{RaceVariant::Championship,
 int readLapsKey(const engine::Box& scores, const char* key) {
     engine::Value value = scores.retrieve(key);
     if (auto n = wholeNumber(value); n && (*n == 5 || *n == 10)) return *n;
-    engine::console("race: \"" + std::string(key) + "\" holds " + describe(value) +
+    engine::console("race: \"" + std::string(key) + "\" holds " + engine::describe(value) +
                     ", not 5 or 10; using the default 10");
     return 10;
 }

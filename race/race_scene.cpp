@@ -441,7 +441,8 @@ void RaceScene::openRecording() {
     if (!config_->recording) return;
     const std::filesystem::path path =
         game_.app().files().path(kRecordingFile, engine::Dir::Documents);
-    if (!path.empty()) recordFile_ = std::fopen(path.c_str(), "w+");
+    // Never written through a link: the recording stays in the documents.
+    if (!path.empty()) recordFile_ = engine::openFreshFile(path);
     if (!recordFile_) {
         // The race runs all the same; it is reported as not recorded.
         recordFailed_ = true;

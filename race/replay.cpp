@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/console.h"
+
 namespace race {
 
 namespace {
@@ -68,6 +70,35 @@ std::optional<double> pathNumber(std::string_view piece) {
     if (ec != std::errc{} || end != piece.data() + piece.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+std::optional<std::string> driveFault(const startup::ReplayList& list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string& piece = list[i];
+        if (piece == "/" && i + 1 == list.size()) break;
+        const std::string where = "piece " + std::to_string(i + 1) + " ";
+        const auto value =
+            piece.size() <= kMaxPathPieceChars ? pathNumber(piece) : std::optional<double>();
+        if (!value) return where + engine::quote(piece, 20) + " is no stored value";
+        const long sample = static_cast<long>(i / 4);
+        const double frames = sample < kOpeningSamples ? 1 : kFramesPerLateSample;
+        switch (i % 4) {
+            case 0:
+            case 1:
+                if (std::abs(*value) > frames * kMaxDriveSpeedPerFrame)
+                    return where + "moves " + piece + " in " + pathNumberText(frames) +
+                           " frame(s), faster than any car";
+                break;
+            case 2:
+                if (std::abs(*value) > kMaxDriveRotation)
+                    return where + "turns to " + piece + " degrees, beyond any drive";
+                break;
+            default:
+                if (std::abs(*value) > kMaxDriveSpeedPerFrame)
+                    return where + "is a speed of " + piece + ", beyond any car";
+        }
+    }
+    return std::nullopt;
 }
 
 long samplesAfterFrames(long frames) {

@@ -42,6 +42,19 @@ void appendSample(std::string& out, double dx, double dy, double rotation, doubl
 // piece.
 std::optional<double> pathNumber(std::string_view piece);
 
+// What a drive can be. No car goes faster than kMaxDriveSpeedPerFrame (content units a frame; the
+// fastest kart tops out near 13.4), so a sample moves no further than that times the frames it
+// covers and its speed stays within plus or minus that. The drawn heading is never wrapped, but
+// no race turns it anywhere near kMaxDriveRotation degrees. A stored value is a short decimal
+// ("-1234.56"); a piece longer than kMaxPathPieceChars is none.
+inline constexpr double kMaxDriveSpeedPerFrame = 20;
+inline constexpr double kMaxDriveRotation = 1e6;
+inline constexpr std::size_t kMaxPathPieceChars = 16;
+
+// Why a replay list is no drive, or nothing when it is one: every piece but a closing "/" a
+// pathNumber of at most kMaxPathPieceChars, within what a drive can be (above).
+std::optional<std::string> driveFault(const startup::ReplayList& list);
+
 // Samples in a recording after `frames` runs of the race update.
 long samplesAfterFrames(long frames);
 

@@ -51,8 +51,8 @@ std::optional<std::array<int, kFieldSlots>> readField(startup::GameState& game, 
     for (int car = 1; car <= kFieldSlots; ++car) {
         std::optional<long long> team;
         if (mode == SeasonMode::Championship) {
-            if (auto n = game.scores().retrieve("ChampKart" + std::to_string(car)).number())
-                team = static_cast<long long>(*n);
+            const std::string key = "ChampKart" + std::to_string(car);
+            if (game.scores().retrieve(key).number()) team = storedWhole(game.scores(), key, 0);
         } else if (auto& op = game.globals.OpKart[car]) {
             team = *op;
         }

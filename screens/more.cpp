@@ -32,14 +32,9 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(begin, end - begin + 1));
 }
 
-// Outside text as a console line may show it: control bytes dropped, long texts cut.
+// Outside text as a console line may show it: control bytes escaped, long texts cut.
 std::string printable(std::string_view text) {
-    constexpr std::size_t kMax = 80;
-    std::string out;
-    for (unsigned char c : text.substr(0, kMax))
-        out += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
-    if (text.size() > kMax) out += "...";
-    return out;
+    return engine::escape(text, 80);
 }
 
 std::string why(const std::string& error, long status) {

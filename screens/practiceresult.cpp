@@ -1,5 +1,6 @@
 #include "screens/practiceresult.h"
 
+#include <climits>
 #include <string>
 
 #include "engine/core/console.h"
@@ -60,7 +61,8 @@ std::shared_ptr<engine::Group> PracticeResult::create(engine::SceneContext& cont
             engine::console("practiceresult: no team stored for place " + p);
             continue;
         }
-        const int k = static_cast<int>(*team);
+        const int k = static_cast<int>(
+            storedWhole(scores, placeTeamKey(mode_, showType, place), 0, INT_MIN, INT_MAX));
         if (k == playerTeam) {
             auto bar = stage.newRect(*group, kPanelX, y, kBarWidth, kBarHeight);
             bar->fill = {1, 1, 1, 1};

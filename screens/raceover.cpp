@@ -112,7 +112,6 @@ std::shared_ptr<engine::Group> RaceOver::create(engine::SceneContext& context) {
 
     playMenuMusic(game_);
     game_.globals.NewLapRecord = UpdateLapRecord(game_, track);
-    scores.save();  // a failed save says so on the console and goes with the next one
 
     FrameOptions frameOptions;
     frameOptions.backButton = false;
@@ -124,6 +123,8 @@ std::shared_ptr<engine::Group> RaceOver::create(engine::SceneContext& context) {
         raceBranch(context, *group, track, coins);
     else
         sessionBranch(context, session);
+    // The whole result in one save: a record is never kept without its prize, points and round.
+    scores.save();  // a failed save says so on the console and goes with the next one
     return group;
 }
 
@@ -153,7 +154,6 @@ void RaceOver::raceBranch(engine::SceneContext& context, engine::Group& group, i
         scores.store(std::string(timeKey) + "Text" + t, g.FinalTimeText.value_or(""));
         g.NewRecord = true;
         newBestTime = true;
-        scores.save();
     }
     const bool newLapRecord = g.NewLapRecord;
 
@@ -310,8 +310,6 @@ void RaceOver::raceBranch(engine::SceneContext& context, engine::Group& group, i
         stage.newImage(group, std::string(button), kCentreX, kButtonY, kButtonWidth, kButtonHeight);
     bottom->name = "nextButton";
     onTap(bottom, [this, &context, next] { leave(context, next); });
-
-    scores.save();
 }
 
 void RaceOver::sessionBranch(engine::SceneContext& context, int session) {

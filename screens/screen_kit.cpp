@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/app/app.h"
+#include "engine/core/console.h"
 #include "engine/loop/easing.h"
 #include "engine/loop/frame_listeners.h"
 #include "startup/assets.h"
@@ -33,7 +34,10 @@ constexpr Rgb kTeamColours[] = {
 
 std::string commas(long long amount) {
     const bool negative = amount < 0;
-    std::string digits = std::to_string(negative ? -amount : amount);
+    // Unsigned, so that the most negative amount has a magnitude too.
+    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(amount)
+                                                  : static_cast<unsigned long long>(amount);
+    std::string digits = std::to_string(magnitude);
     std::string out;
     const int n = static_cast<int>(digits.size());
     for (int i = 0; i < n; ++i) {
@@ -334,10 +338,20 @@ Rgb TeamColours(int team) {
 
 // --- Store helpers ---
 
-long long storedWhole(const engine::Box& scores, std::string_view key, long long fallback) {
-    const auto number = scores.retrieve(key).number();
-    if (!number || !std::isfinite(*number)) return fallback;
-    return static_cast<long long>(std::floor(*number));
+long long storedWhole(const engine::Box& scores, std::string_view key, long long fallback,
+                      long long lo, long long hi) {
+    const engine::Value value = scores.retrieve(key);
+    if (value.isNothing()) return fallback;
+    if (const auto number = value.number()) {
+        const double whole = std::floor(*number);
+        // Compared as doubles before the cast: a cast of a number out of range is undefined.
+        if (whole >= static_cast<double>(lo) && whole <= static_cast<double>(hi))
+            return static_cast<long long>(whole);
+    }
+    engine::console("store: " + engine::quote(key) + " holds " + engine::describe(value) +
+                    ", not a whole number from " + std::to_string(lo) + " to " +
+                    std::to_string(hi) + "; using " + std::to_string(fallback));
+    return fallback;
 }
 
 bool storedFlag(const engine::Box& scores, std::string_view key, bool fallback) {

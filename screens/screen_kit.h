@@ -209,8 +209,13 @@ Rgb TeamColours(int team);
 
 // --- Store helpers ---
 
-// A whole number from the box, or `fallback` when it holds none.
-long long storedWhole(const engine::Box& scores, std::string_view key, long long fallback);
+// The largest whole number a stored number holds exactly (2^53); sums of coins stay far from
+// overflow below it.
+inline constexpr long long kStoredWholeLimit = 9007199254740992LL;
+// A whole number from the box (floored), or `fallback` when it holds none. A value that is no
+// finite number within lo..hi (a text, a flag, 1e308) gives `fallback` too, with a console line.
+long long storedWhole(const engine::Box& scores, std::string_view key, long long fallback,
+                      long long lo = -kStoredWholeLimit, long long hi = kStoredWholeLimit);
 bool storedFlag(const engine::Box& scores, std::string_view key, bool fallback);
 
 }  // namespace screens

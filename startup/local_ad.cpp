@@ -13,20 +13,7 @@ namespace {
 
 // Outside text as a console line may show it: control bytes escaped, long texts cut.
 std::string printable(std::string_view text) {
-    constexpr std::size_t kMax = 120;
-    std::string out;
-    for (unsigned char c : text.substr(0, kMax)) {
-        if (c < 0x20 || c == 0x7f) {
-            constexpr char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (text.size() > kMax) out += "...";
-    return out;
+    return engine::escape(text, 120);
 }
 
 // Servers and hand-edited lists end lines with "\r\n"; blanks around a piece are never meant.

@@ -114,11 +114,13 @@ App::App(AppOptions options, std::span<const SettingDefault> settingsTable)
     stage_.root().insert(scenes_.view());
     ui_.raise();  // alerts and the activity indicator lie above every scene
 
-    // Leaving a scene releases what it made in every module.
+    // Leaving a scene releases what it made in every module; changes a busy store refused go
+    // with it.
     scenes_.onRelease([this](OwnerId owner) {
         http_.cancelOwner(owner);
         physics_.removeOwner(owner);
         ui_.releaseOwner(owner);
+        if (!closing_) store_.saveAll();
     });
 
     // The window's text and editing keys reach a focused text field first; an open alert takes
@@ -147,9 +149,11 @@ App::App(AppOptions options, std::span<const SettingDefault> settingsTable)
 
 App::~App() {
     // The scene goes first, while every module its release reaches still stands.
+    closing_ = true;  // the store is saved once, last
     scenes_.leaveCurrent();
     scenes_.collectRetired();
     http_.shutdown();
+    store_.saveAll();  // what is still unsaved, waiting for a busy file once more
 }
 
 void App::runFrames(FrameNumber count) {

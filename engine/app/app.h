@@ -111,6 +111,7 @@ class App {
     SceneManager scenes_;
     FrameLoop loop_;
     std::unique_ptr<Window> window_;  // while run() has one open
+    bool closing_ = false;            // the destructor runs
 };
 
 }  // namespace engine

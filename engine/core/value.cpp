@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/console.h"
+
 namespace engine {
 
 std::string numberText(double value) {
@@ -18,6 +20,13 @@ std::string numberText(double value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14g", value);
     return buf;
+}
+
+std::string describe(const Value& value) {
+    if (value.isNothing()) return "nothing";
+    if (auto n = value.number()) return numberText(*n);
+    if (auto b = value.boolean()) return *b ? "true" : "false";
+    return quote(value.textOr(""));
 }
 
 }  // namespace engine

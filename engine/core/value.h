@@ -48,4 +48,8 @@ struct Value {
 // up to 14 significant digits and no trailing zero ("10.9").
 std::string numberText(double value);
 
+// A value as a console line shows it: nothing, a number, true or false, or a quoted text
+// (escaped and cut, see quote()).
+std::string describe(const Value& value);
+
 }  // namespace engine

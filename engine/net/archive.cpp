@@ -128,7 +128,7 @@ ArchiveResult extractArchive(const std::filesystem::path& archivePath,
         return result;
     };
     auto refuse = [&](const std::string& raw, std::string reason) {
-        console(label + ": refused \"" + raw + "\" (" + reason + ")");
+        console(label + ": refused " + quote(raw) + " (" + reason + ")");
         result.refused.push_back({raw, std::move(reason)});
     };
 

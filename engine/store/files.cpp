@@ -112,6 +112,24 @@ std::optional<std::string> readWholeFile(const fs::path& path) {
     return bytes;
 }
 
+std::FILE* openFreshFile(const fs::path& path) {
+    const int flags = O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0 && errno == ELOOP) {
+        // A link where the file goes: the link goes, the file takes its place.
+        if (::unlink(path.c_str()) != 0) return nullptr;
+        fd = ::open(path.c_str(), flags | O_EXCL, 0666);
+    }
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "w+");
+    if (!file) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return file;
+}
+
 bool writeFileAtomically(const fs::path& path, std::string_view bytes) {
     fs::path parent = path.parent_path();
     if (!parent.empty()) {

@@ -7,6 +7,7 @@
 // file or the new one, never half of one.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -64,5 +65,9 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 // Writes `<path>.tmp-<pid>-<n>`, flushes it to disk, renames it over `path`, then flushes the
 // directory. Missing parent directories are created.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// Opens `path` empty for writing and reading ("w+"), never through a symbolic link: a link in
+// its place is removed first, so whatever it points to is left as it was. Null, with errno set,
+// when it cannot be opened. For files written piece by piece, such as a recording.
+std::FILE* openFreshFile(const std::filesystem::path& path);
 
 }  // namespace engine

@@ -79,6 +79,9 @@ Settings Settings::load(const std::filesystem::path& path,
     std::string section;
     int lineNumber = 0;
     std::string_view rest = *text;
+    // Some editors begin a UTF-8 file with a byte-order mark.
+    if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+    ConsoleTally complaints(name);
     while (!rest.empty()) {
         std::size_t newline = rest.find('\n');
         std::string_view raw = rest.substr(0, newline);
@@ -90,7 +93,7 @@ Settings Settings::load(const std::filesystem::path& path,
 
         if (line.front() == '[') {
             if (line.back() != ']' || line.size() < 3) {
-                console(where + "cannot read \"" + std::string(line) + "\"; ignored");
+                complaints.complain(where + "cannot read " + quote(line) + "; ignored");
                 section.clear();  // the keys below it belong to no known section
                 continue;
             }
@@ -99,18 +102,20 @@ Settings Settings::load(const std::filesystem::path& path,
         }
         std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
-            console(where + "not a `key = value` line; ignored");
+            complaints.complain(where + "not a `key = value` line; ignored");
             continue;
         }
         std::string key(trim(line.substr(0, equals)));
         std::string value(trim(line.substr(equals + 1)));
         if (!settings.findDefault(section, key)) {
-            console(where + "unknown setting [" + section + "] " + key + "; ignored");
+            complaints.complain(where + "unknown setting [" + escape(section) + "] " + escape(key) +
+                                "; ignored");
             continue;
         }
         auto [it, inserted] = settings.fromFile_.insert_or_assign({section, key}, value);
         if (!inserted)
-            console(where + "[" + section + "] " + key + " set again; the last one counts");
+            complaints.complain(where + "[" + section + "] " + key +
+                                " set again; the last one counts");
     }
     return settings;
 }
@@ -151,8 +156,8 @@ int Settings::integer(std::string_view section, std::string_view key, int minVal
     if (it == fromFile_.end()) return defaultValue;
     auto value = parseInt(it->second);
     if (value && *value >= minValue && *value <= maxValue) return *value;
-    warnOnce(id, path_.filename().string() + ": [" + id.first + "] " + id.second + " = \"" +
-                     it->second + "\" is not a whole number from " + std::to_string(minValue) +
+    warnOnce(id, path_.filename().string() + ": [" + id.first + "] " + id.second + " = " +
+                     quote(it->second) + " is not a whole number from " + std::to_string(minValue) +
                      " to " + std::to_string(maxValue) + "; using " + std::to_string(defaultValue));
     return defaultValue;
 }

@@ -31,9 +31,7 @@ bool isBrokenFile(int code) {
 
 // Box names and keys come from game code and may hold anything; keep console lines one line.
 std::string printable(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
-    return out;
+    return escape(text);
 }
 
 std::string lowerCase(std::string_view text) {
@@ -111,7 +109,8 @@ bool Box::save() {
 
 // ---- Store ----
 
-Store::Store(const fs::path& documentsDir) : path_(documentsDir / kFileName) {
+Store::Store(const fs::path& documentsDir, int busyTimeoutMs)
+    : path_(documentsDir / kFileName), busyTimeoutMs_(busyTimeoutMs) {
     openDatabase();
 }
 
@@ -147,7 +146,8 @@ Box& Store::box(std::string_view name) {
     if (auto it = boxes_.find(lower); it != boxes_.end()) return *it->second;
     Box& box = *boxes_.emplace(lower, std::unique_ptr<Box>(new Box(this, std::string(name))))
                     .first->second;
-    load(box);
+    const bool open = db_ != nullptr;
+    box.read_ = load(box) && open && db_;
     return box;
 }
 
@@ -159,13 +159,18 @@ void Store::closeDatabase() {
 void Store::useMemoryOnly(const std::string& why) {
     closeDatabase();
     persistent_ = false;
-    console("store: cannot use " + path_.string() + " (" + why +
-            "); progress of this run will not be kept");
+    readOnly_ = false;
+    if (retrying_) return;
+    console("store: cannot use " + path_.string() + " (" + why + "); " +
+            (mayRetry_ ? "this run plays from memory until the file can be used"
+                       : "progress of this run will not be kept"));
 }
 
 void Store::openDatabase() {
     closeDatabase();
     persistent_ = false;
+    readOnly_ = false;
+    mayRetry_ = false;
     std::error_code ec;
     fs::create_directories(path_.parent_path(), ec);
     if (ec) return useMemoryOnly("cannot create its directory: " + ec.message());
@@ -181,7 +186,10 @@ void Store::openDatabase() {
             check = isBrokenFile(rc) ? Check::broken : Check::unavailable;
         } else {
             sqlite3_extended_result_codes(db_, 1);
+            // A retry only looks whether the file is free; a save may wait.
+            sqlite3_busy_timeout(db_, retrying_ ? 0 : busyTimeoutMs_);
             check = checkSchema(why);
+            sqlite3_busy_timeout(db_, busyTimeoutMs_);
         }
         if (check == Check::ok) {
             sqlite3_commit_hook(
@@ -191,11 +199,20 @@ void Store::openDatabase() {
                     return 0;
                 },
                 this);
-            persistent_ = true;
+            readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
+            persistent_ = !readOnly_;
+            mayRetry_ = readOnly_;
+            if (readOnly_ && !retrying_)
+                console("store: " + path_.string() +
+                        " cannot be written; changes are kept in memory until it can be");
             return;
         }
         closeDatabase();
-        if (check == Check::unavailable) return useMemoryOnly(why);
+        if (check == Check::unavailable) {
+            // Busy, locked or not writable: that may pass.
+            mayRetry_ = true;
+            return useMemoryOnly(why);
+        }
         if (attempt == 1) return useMemoryOnly("a fresh database is unusable too: " + why);
         moveAside(why);
         if (fs::exists(path_, ec)) return useMemoryOnly("it could not be moved aside");
@@ -315,6 +332,49 @@ void Store::onDatabaseError(int code) {
         for (const auto& [key, value] : box->values_) box->unsaved_.insert(key);
 }
 
+void Store::retryOpen() {
+    if (!mayRetry_) return;
+    retrying_ = true;
+    openDatabase();
+    retrying_ = false;
+    if (!db_) return;
+    // A box opened while the store was in memory takes what the file holds; its own values
+    // stay only where the file has none.
+    for (auto& [lower, box] : boxes_) {
+        if (box->read_) continue;
+        auto memory = std::move(box->values_);
+        box->values_.clear();
+        if (!load(*box) || !db_) {
+            box->values_ = std::move(memory);
+            return;
+        }
+        std::size_t yielded = 0;
+        for (auto it = box->unsaved_.begin(); it != box->unsaved_.end();) {
+            if (box->values_.count(*it)) {
+                ++yielded;
+                it = box->unsaved_.erase(it);
+                continue;
+            }
+            if (auto kept = memory.find(*it); kept != memory.end()) box->values_.insert(*kept);
+            ++it;
+        }
+        box->read_ = true;
+        console("store: box " + box->name_ + " read from " + path_.filename().string() +
+                " now that it can be used; " + std::to_string(yielded) +
+                " changes made meanwhile give way to what it holds");
+    }
+    if (!persistent_) return;
+    memoryOnlyTold_ = false;
+    console("store: " + path_.filename().string() + " can be saved again");
+}
+
+bool Store::saveAll() {
+    bool saved = true;
+    for (auto& [lower, box] : boxes_)
+        if (!box->unsaved_.empty() && !save(*box)) saved = false;
+    return saved;
+}
+
 bool Store::load(Box& box) {
     if (!db_) return true;
     {
@@ -367,9 +427,11 @@ bool Store::load(Box& box) {
 }
 
 bool Store::save(Box& box) {
+    if (!db_ || readOnly_) retryOpen();
     if (!db_) {
         if (!memoryOnlyTold_)
-            console("store: not saved: the store is kept in memory only this run");
+            console(std::string("store: not saved: the store is kept in memory ") +
+                    (mayRetry_ ? "until the file can be used" : "only this run"));
         memoryOnlyTold_ = true;
         return false;
     }

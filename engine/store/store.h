@@ -6,6 +6,13 @@
 // transaction, so a box on disk is always the state of some save, never half of one. A failed
 // save leaves the changes in memory to go with the next one.
 //
+// A database another process holds is waited for (SQLite's busy timeout); a save that still
+// cannot get through keeps its changes for the next save, and saveAll() (the app calls it at
+// every scene change and before the exit) tries them again. A store that could only be kept in
+// memory or read at start-up, because the file was busy or not writable, is opened again at the
+// next save once it can be: a box that was never read then takes what the file holds, keeping
+// only the keys the file lacks.
+//
 // The database file is never silently replaced: one that is not a database, is corrupt or has a
 // table that is not a box of ours is renamed `store.db.broken-<unix time>` (with its journal)
 // and a fresh one is made. When no database can be used at all, boxes live in memory only for
@@ -46,6 +53,9 @@ class Box {
 
     // Number of changes not yet saved.
     std::size_t unsavedCount() const { return unsaved_.size(); }
+    // Whether the box holds what the database file held when it was opened (false for a box
+    // opened while the store was kept in memory).
+    bool read() const { return read_; }
 
   private:
     friend class Store;
@@ -56,14 +66,18 @@ class Box {
     std::map<std::string, Value, std::less<>> values_;
     // Keys changed since the last save; their current value is in values_ (absent = removed).
     std::set<std::string, std::less<>> unsaved_;
+    bool read_ = false;
 };
 
 class Store {
   public:
     static constexpr const char* kFileName = "store.db";
 
+    // How long a save waits for a database another process holds.
+    static constexpr int kBusyTimeoutMs = 4000;
+
     // Opens (or creates) `<documentsDir>/store.db`, creating the directory when missing.
-    explicit Store(const std::filesystem::path& documentsDir);
+    explicit Store(const std::filesystem::path& documentsDir, int busyTimeoutMs = kBusyTimeoutMs);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -78,8 +92,13 @@ class Store {
     int saveCount() const { return saveCount_; }
     // Transactions committed to the database file since it was opened (counted by SQLite).
     int commitCount() const { return commitCount_; }
-    // False when this run keeps its boxes in memory only.
+    // False when this run keeps its boxes in memory only (for now).
     bool persistent() const { return persistent_; }
+    // True while the database file can be read but not written.
+    bool readOnly() const { return readOnly_; }
+
+    // Saves every box that holds unsaved changes; true when none is left.
+    bool saveAll();
     const std::filesystem::path& path() const { return path_; }
 
     static bool isValidBoxName(std::string_view name);
@@ -89,6 +108,9 @@ class Store {
     enum class Check { ok, broken, unavailable };
 
     void openDatabase();
+    // A store kept in memory or read-only for a reason that may pass: tries the file again,
+    // without waiting and without a console line when it still fails.
+    void retryOpen();
     Check checkSchema(std::string& why);
     void moveAside(const std::string& why);
     void useMemoryOnly(const std::string& why);
@@ -101,7 +123,11 @@ class Store {
 
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
+    int busyTimeoutMs_;
     bool persistent_ = false;
+    bool readOnly_ = false;
+    bool mayRetry_ = false;  // the file was busy or not writable: worth trying again
+    bool retrying_ = false;  // the open is a retry: quiet, and no waiting
     int saveCount_ = 0;
     int commitCount_ = 0;
     bool memoryOnlyTold_ = false;  // the "not saved" line is written once a run

@@ -1,41 +1,12 @@
 #include "engine/ui/utf8.h"
 
+#include "engine/core/utf8_char.h"
+
 namespace engine::utf8 {
 
 namespace {
 bool isContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
-}
-
-// Length of the well-formed character at `pos`, or 0 when the bytes there are not one.
-std::size_t wellFormedLength(std::string_view s, std::size_t pos) {
-    auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char lead = at(pos);
-    std::size_t len;
-    char32_t cp;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        len = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3;
-        cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4;
-        cp = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (pos + len > s.size()) return 0;
-    for (std::size_t i = 1; i < len; ++i) {
-        if (!isContinuation(at(pos + i))) return 0;
-        cp = (cp << 6) | (at(pos + i) & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
 }
 
 // Characters that a single line of shown text must not hold: C0 and C1 controls and DEL, and

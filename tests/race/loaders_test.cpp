@@ -252,6 +252,26 @@ TEST_F(LoaderTest, BadRacingLinesGiveAConsoleLineAndEmptyListsOnlyWhereSpoiled) 
         {"missing file", nullptr, "track4pathsx.txt:1: ", {2, 3, 4, 5, 6, 7, 8}},
         {"truncated", [](Lines& l) { l.resize(13); }, "track4pathsx.txt:14: ", {6, 7, 8}},
         {"not finite", [](Lines& l) { l[9] = "-1,0,nan,0,"; }, "track4pathsx.txt:10: ", {4}},
+        // Numbers that are no drive: the line reads, its opponent stands still.
+        {"huge", [](Lines& l) { l[9] = "1e308,0,270,0,/"; }, "grid slot 4: piece 1", {4}},
+        {"huge negative", [](Lines& l) { l[9] = "0,-1e308,270,0,/"; }, "grid slot 4: piece 2", {4}},
+        {"denormal",
+         [](Lines& l) { l[9] = "0,0,0." + std::string(323, '0') + "49,0,/"; },
+         "grid slot 4: piece 3",
+         {4}},
+        {"309 digits",
+         [](Lines& l) { l[9] = "0,0,270,1" + std::string(308, '0') + ",/"; },
+         "grid slot 4: piece 4",
+         {4}},
+        {"too far a frame",
+         [](Lines& l) { l[9] = "0,0,270,0,25,0,270,0,/"; },
+         "grid slot 4: piece 5",
+         {4}},
+        {"too fast", [](Lines& l) { l[9] = "0,0,270,99,/"; }, "grid slot 4: piece 4", {4}},
+        {"oversized module",
+         [](Lines& l) { l.back() += std::string(kMaxPathsModuleBytes, ' '); },
+         "more than the 4194304 a module may hold",
+         {2, 3, 4, 5, 6, 7, 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -301,6 +301,23 @@ TEST_F(RecorderRace, TheEndButtonClosesTheFileAndOpensTheMenu) {
     expectClosedOnce(fileText(rig.documents() / "data.txt"));
 }
 
+// A "data.txt" that links elsewhere is replaced by the recording; what it pointed to stays.
+TEST_F(RecorderRace, ADataTxtLinkLeavesItsTargetUntouched) {
+    const std::filesystem::path outside = rig.documents().parent_path() / "outside.txt";
+    std::ofstream(outside) << "precious";
+    std::filesystem::create_symlink(outside, rig.documents() / "data.txt");
+    open();
+    rig.runToGo();
+    rig.runFrames(80);
+    tap(rig, pause::kButtonX, pause::kButtonY);
+    rig.runFrames(1);
+    tap(rig, pause::kMenuX, pause::kShownY[PauseMenu::End]);
+    rig.runFrames(40);
+    EXPECT_EQ(fileText(outside), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(rig.documents() / "data.txt"));
+    expectClosedOnce(fileText(rig.documents() / "data.txt"));
+}
+
 TEST(RecorderEntry, OnlyTheCommandLineSwitchOpensTheStartScreen) {
     const struct {
         std::vector<std::string> args;

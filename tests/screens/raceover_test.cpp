@@ -3,9 +3,11 @@
 #include "screens/raceover.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,87 @@ TEST(RaceOver, AnIncompleteResultPaysAndScoresNothing) {
         rig.runFrames(5);
         EXPECT_EQ(static_cast<engine::Text&>(*rig.find("coinText")).text, "1,000");
     }
+}
+
+// Records, prize, bonuses, points, next round and a session's classification go to disk in one
+// transaction, so a crash can never keep a record without what it earned.
+TEST(RaceOver, AResultIsOneTransaction) {
+    struct Case {
+        const char* scene;
+        int session;
+    };
+    for (const Case& c : {Case{kRaceOverScene, 1}, Case{kRaceOverChampScene, 1},
+                          Case{kRaceOverScene, 3}, Case{kRaceOverChampScene, 2}}) {
+        SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.session));
+        ResultRig rig;
+        rig.raceDay(playerIn(1), 1999, 399);   // both records
+        rig.scores().store("CurrentKart", 3);  // car 1's team
+        rig.scores().store(c.scene == std::string(kRaceOverScene) ? "Session" : "SessionChamp",
+                           c.session);
+        rig.scores().store("ChampTrack", 4);
+        rig.scores().store("NumLapsChamp", 5);
+        for (int car = 1; car <= 8; ++car)
+            rig.scores().store("ChampKart" + std::to_string(car), car + 2);
+        ASSERT_TRUE(rig.scores().save());
+        const int commits = rig.app().store().commitCount();
+
+        rig.open(c.scene);
+        EXPECT_EQ(storedWhole(rig.scores(), "FastestLap4", 0), 399);
+        EXPECT_EQ(rig.coins(), c.session == 1 ? 1000 + 2000 : 1000);
+        EXPECT_EQ(rig.scores().unsavedCount(), 0u);
+        EXPECT_EQ(rig.app().store().commitCount(), commits + 1);
+    }
+}
+
+// A stored number no whole number can hold, or a value of the wrong kind, falls back with a
+// console line: the balance starts from 0, a lap record from "none".
+TEST(RaceOver, HostileStoredValuesFallBack) {
+    const engine::Value hostile[] = {1e308, -1e308, 9223372036854775808.0, "NaN", "1000", true};
+    for (const engine::Value& value : hostile) {
+        SCOPED_TRACE(engine::describe(value));
+        ResultRig rig;
+        rig.raceDay(playerIn(1), 2500, 450);  // a win, slower than the stored lap record
+        rig.scores().store("Coins", value);
+        rig.scores().store("FastestLap4", value);
+        engine::ConsoleCapture console;
+        rig.open(kRaceOverScene);
+
+        EXPECT_TRUE(console.contains("\"Coins\" holds " + engine::describe(value)));
+        EXPECT_TRUE(console.contains("\"FastestLap4\" holds "));
+        EXPECT_TRUE(rig.globals().NewLapRecord);
+        EXPECT_EQ(storedWhole(rig.scores(), "FastestLap4", 0), 450);
+        EXPECT_EQ(rig.coins(), 1500 + 250);
+        EXPECT_EQ(static_cast<engine::Text&>(*rig.find("coinText")).text, "0");
+    }
+}
+
+// Another process holds store.db through the whole result: its save waits, fails and keeps the
+// prize, which goes to disk with the scene change once the lock is gone.
+TEST(RaceOver, APrizeABusyStoreRefusedIsOnDiskOnceTheLockIsGone) {
+    ResultRig rig;
+    rig.raceDay(playerIn(1), 1999, 399);
+    ASSERT_TRUE(rig.scores().save());
+    const std::filesystem::path db = rig.app().store().path();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        engine::ConsoleCapture console;
+        rig.open(kRaceOverScene);
+        EXPECT_TRUE(console.contains("saving box scores failed"));
+    }
+    EXPECT_EQ(rig.coins(), 1000 + 2000);
+    EXPECT_GT(rig.scores().unsavedCount(), 0u);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    rig.tapNext();
+    rig.settle();
+    EXPECT_EQ(rig.current(), "menu");
+    EXPECT_EQ(rig.scores().unsavedCount(), 0u);
+    engine::Store onDisk(db.parent_path());
+    EXPECT_EQ(onDisk.box("scores").retrieve("Coins"), engine::Value(1000 + 2000));
+    EXPECT_EQ(onDisk.box("scores").retrieve("FastestLap4"), engine::Value(399));
 }
 
 TEST(RaceOver, TheMenuButtonAndBackKeyLeaveAtAnyTimeWithTheAwardKept) {

@@ -95,6 +95,24 @@ TEST(App, LeavingASceneReleasesWhatOtherModulesHoldForIt) {
     app.runFrames(20);
 }
 
+// Changes a save could not write (here: never saved at all) go to disk at the next scene change
+// and before the app ends.
+TEST(App, UnsavedChangesAreSavedAtASceneChangeAndBeforeTheExit) {
+    TempDir docs;
+    {
+        App app(headlessOptions(docs.path));
+        app.scenes().gotoScene(App::kBlankScene);
+        app.store().box("scores").store("Coins", 2650);
+        app.scenes().gotoScene(App::kBlankScene);
+        app.runFrames(30);
+        EXPECT_EQ(app.store().box("scores").unsavedCount(), 0u);
+        app.store().box("scores").store("Kart3", true);
+    }
+    Store store(docs.path);
+    EXPECT_EQ(store.box("scores").retrieve("Coins"), Value(2650));
+    EXPECT_EQ(store.box("scores").retrieve("Kart3"), Value(true));
+}
+
 TEST(App, WindowCloseEndsARunCleanly) {
     TempDir docs;
     App app(headlessOptions(docs.path));

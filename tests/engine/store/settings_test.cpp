@@ -103,6 +103,30 @@ TEST_F(SettingsTest, TheFileOverridesAndEachFaultFallsBackToItsDefault) {
     EXPECT_EQ(readFile(), text);
 }
 
+// What the file says is escaped and cut on the console, and a flood of bad lines is summed up.
+TEST_F(SettingsTest, AHostileFileGivesShortEscapedLinesAndABomIsSkipped) {
+    std::string text = "\xEF\xBB\xBF[server]\nport = 8080\n";
+    text += std::string(1 << 20, 'k') + " = 1\n";
+    text += "\x1b[2J = 2\n";
+    text += "host = \x1b]0;gone\x07\n";
+    for (int n = 0; n < 200000; ++n) text += "nonsense\n";
+    std::ofstream(file, std::ios::binary) << text;
+
+    ConsoleCapture capture;
+    Settings settings = Settings::load(file, kTable);
+    EXPECT_EQ(settings.integer("server", "port", 1, 65535), 8080) << "after the byte-order mark";
+    EXPECT_EQ(settings.integer("server", "host", 1, 65535), 1);
+    ASSERT_EQ(capture.lines().size(), ConsoleTally::kShown + 2u);
+    EXPECT_NE(capture.lines()[0].find("line 3: unknown setting [server] kkk"), std::string::npos);
+    EXPECT_NE(capture.lines()[0].find("... (1048576 bytes)"), std::string::npos);
+    EXPECT_LT(capture.lines()[0].size(), 200u);
+    EXPECT_TRUE(capture.contains("line 4: unknown setting [server] \\x1b[2J; ignored"));
+    EXPECT_TRUE(capture.contains("more complaints not shown (200002 in all)"));
+    EXPECT_TRUE(capture.contains("host = \"\\x1b]0;gone\\x07\" is not a whole number"));
+    for (const auto& line : capture.lines())
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+}
+
 TEST_F(SettingsTest, AnUnreadableFileGivesTheDefaultsAndIsNotReplaced) {
     fs::create_directory(file);
     ConsoleCapture capture;

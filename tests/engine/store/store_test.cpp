@@ -4,10 +4,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/console.h"
@@ -16,6 +18,9 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A busy timeout for tests that hold the lock past it.
+constexpr int kShortWaitMs = 50;
 
 class StoreTest : public ::testing::Test {
   public:
@@ -133,7 +138,7 @@ TEST_F(StoreTest, ChangesStayInMemoryUntilSaveWhichIsOneTransaction) {
 }
 
 TEST_F(StoreTest, AFailedSaveIsReportedAndKeepsTheChangesForTheNextSave) {
-    Store store(dir);
+    Store store(dir, kShortWaitMs);
     Box& scores = store.box("scores");
     scores.store("Coins", 1000);
     ASSERT_TRUE(scores.save());
@@ -226,6 +231,91 @@ TEST_F(StoreTest, AnUnusableDatabaseIsMovedAsideWhole) {
         EXPECT_EQ(reopened.box("scores").retrieve("Coins"), Value(7));
         EXPECT_EQ(brokenCopies().size(), 1u);
     }
+}
+
+// Another process's write lock, held from a second connection.
+class OtherWriter {
+  public:
+    explicit OtherWriter(const fs::path& db) {
+        EXPECT_EQ(sqlite3_open(db.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~OtherWriter() {
+        release();
+        sqlite3_close(db_);
+    }
+    void release() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(StoreTest, ASaveWaitsForADatabaseAnotherProcessHoldsForAMoment) {
+    Store store(dir);
+    Box& scores = store.box("scores");
+    scores.store("Coins", 1000);
+    ASSERT_TRUE(scores.save());
+
+    OtherWriter other(db());
+    // Released well inside the store's wait, however slow the machine.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(Store::kBusyTimeoutMs / 8));
+        other.release();
+    });
+    scores.store("Coins", 2650);
+    EXPECT_TRUE(scores.save());
+    releaser.join();
+    EXPECT_EQ(Store(dir).box("scores").retrieve("Coins"), Value(2650));
+}
+
+TEST_F(StoreTest, ChangesABusyDatabaseRefusedGoWithSaveAll) {
+    Store store(dir, kShortWaitMs);
+    Box& scores = store.box("scores");
+    scores.store("Coins", 1000);
+    ASSERT_TRUE(scores.save());
+    {
+        OtherWriter other(db());
+        scores.store("Coins", 2650);
+        EXPECT_FALSE(scores.save());
+        EXPECT_FALSE(store.saveAll());
+    }
+    EXPECT_TRUE(store.saveAll());
+    EXPECT_EQ(scores.unsavedCount(), 0u);
+    EXPECT_TRUE(store.saveAll());  // nothing left to write
+    EXPECT_EQ(Store(dir).box("scores").retrieve("Coins"), Value(2650));
+}
+
+// Locked at start-up: memory only, with a clear line; once the lock is gone the next save opens
+// the file again, the box takes what the file holds and keeps only what the file lacks.
+TEST_F(StoreTest, AStoreBusyAtStartUpIsOpenedAgainOnceTheLockIsGone) {
+    {
+        Store first(dir);
+        first.box("scores").store("Coins", 50000);
+        ASSERT_TRUE(first.box("scores").save());
+    }
+    auto other = std::make_unique<OtherWriter>(db());
+    ConsoleCapture capture;
+    Store store(dir, kShortWaitMs);
+    EXPECT_FALSE(store.persistent());
+    EXPECT_TRUE(capture.contains("plays from memory until the file can be used"));
+    Box& scores = store.box("scores");
+    EXPECT_FALSE(scores.read());
+    scores.store("Coins", 1000);  // the defaults of a box that reads as empty
+    scores.store("Tester", 1);
+    EXPECT_FALSE(scores.save());
+    EXPECT_FALSE(store.saveAll());
+
+    other.reset();
+    scores.store("Kart3", true);
+    EXPECT_TRUE(scores.save());
+    EXPECT_TRUE(store.persistent());
+    EXPECT_TRUE(scores.read());
+    EXPECT_EQ(scores.retrieve("Coins"), Value(50000));
+    EXPECT_TRUE(capture.contains("can be saved again"));
+    Store reopened(dir);
+    EXPECT_EQ(reopened.box("scores").retrieve("Coins"), Value(50000));
+    EXPECT_EQ(reopened.box("scores").retrieve("Tester"), Value(1));
+    EXPECT_EQ(reopened.box("scores").retrieve("Kart3"), Value(true));
 }
 
 TEST_F(StoreTest, WithoutAUsableDirectoryBoxesLiveInMemoryAndSaysSo) {
