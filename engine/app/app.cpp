@@ -1,6 +1,7 @@
 #include "engine/app/app.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -83,6 +84,29 @@ class BlankScene : public Scene {
     }
 };
 
+// Whether `renderer` draws through OpenGL that a software rasteriser carries out (Mesa's llvmpipe,
+// softpipe or swrast): a machine without a graphics card. There the project's own software path
+// into the window's framebuffer costs a fraction of it.
+bool drawsWithSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+        std::string_view(info.name).find("opengl") == std::string_view::npos)
+        return false;
+    using GetString = const unsigned char*(APIENTRY*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString || !SDL_GL_GetCurrentContext()) return false;
+    const auto* name = reinterpret_cast<const char*>(getString(GL_RENDERER));
+    if (!name) return false;
+    const std::string_view gl(name);
+    for (std::string_view software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (gl.find(software) != std::string_view::npos) {
+            console(std::string("app: OpenGL is drawn in software (") + name +
+                    "); drawing with the software renderer");
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 void selectHeadlessVideo() {
@@ -159,12 +183,34 @@ void App::runFrames(FrameNumber count) {
 // The window and what draws into it; lives for one run().
 struct App::Window {
     SDL_Window* window = nullptr;
-    std::unique_ptr<SoftwareCanvas> canvas;  // what a headless run draws into
-    SDL_Renderer* renderer = nullptr;        // the window's, when there is no canvas
+    // What a headless run draws into, or the window's framebuffer where GL is drawn in software.
+    std::unique_ptr<SoftwareCanvas> canvas;
+    bool canvasOnWindow = false;
+    SDL_Renderer* renderer = nullptr;  // the window's, when there is no canvas
     std::unique_ptr<Renderer> stageRenderer;
     bool videoStarted = false;
 
+    // The window's framebuffer changes with its size: the canvas follows it.
+    bool drawIntoWindow() {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) {
+            console(std::string("app: no window framebuffer: ") + SDL_GetError());
+            return false;
+        }
+        if (canvas && canvas->surface() == surface) return true;
+        canvas.reset();
+        canvas = std::make_unique<SoftwareCanvas>(surface);
+        canvasOnWindow = true;
+        return canvas->ok();
+    }
+
     void render(Stage& stage) {
+        if (canvasOnWindow) {
+            if (!drawIntoWindow()) return;
+            canvas->render(stage);
+            SDL_UpdateWindowSurface(window);
+            return;
+        }
         if (canvas) {
             canvas->render(stage);
             return;
@@ -206,13 +252,21 @@ int App::run() {
     } else {
         window->renderer = SDL_CreateRenderer(window->window, -1,
                                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!window->renderer)
-            window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
-        if (!window->renderer) {
-            console(std::string("app: no renderer: ") + SDL_GetError());
-            return 1;
+        if (window->renderer && drawsWithSoftwareGl(window->renderer)) {
+            SDL_DestroyRenderer(window->renderer);
+            window->renderer = nullptr;
+            // The framebuffer of the window system itself, not one SDL would make with GL.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            if (!window->drawIntoWindow()) return 1;
+        } else {
+            if (!window->renderer)
+                window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
+            if (!window->renderer) {
+                console(std::string("app: no renderer: ") + SDL_GetError());
+                return 1;
+            }
+            window->stageRenderer = std::make_unique<Renderer>(window->renderer);
         }
-        window->stageRenderer = std::make_unique<Renderer>(window->renderer);
     }
     window_ = std::move(window);
 

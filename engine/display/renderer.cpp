@@ -492,8 +492,8 @@ SDL_Rect boxOf(const Affine& m, const SDL_Rect& r, double margin, const SDL_Rect
     return pixelsTouched(xMin, yMin, xMax, yMax, limit);
 }
 
-// Opaque parts of a turn reach this far past their edge (in their pixels), so that neighbours
-// cover every pixel between them whatever the last bit of the arithmetic.
+// Opaque parts of a skewed copy reach this far past their edge (in their pixels), so that
+// neighbours cover every pixel between them whatever the last bit of the arithmetic.
 constexpr double kOpaqueReach = 1.0 / 256;
 
 }  // namespace
@@ -524,25 +524,36 @@ void Renderer::drawResampled(const void* object, const std::string& path,
     };
     const bool sameImage = r.texture && r.cache == images_ && r.imageId == image.id &&
                            sameRect(r.source, source) && r.mapping.stretch == mapping.stretch;
-    const Affine& m = mapping.toPart;
-    const Affine& n = r.mapping.toPart;
+    auto sameAffine = [](const Affine& p, const Affine& q) {
+        return p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.e == q.e && p.f == q.f;
+    };
+    const PartMapping& was = r.mapping;
+    const bool sameSize = was.rect.w == mapping.rect.w && was.rect.h == mapping.rect.h;
     const bool sameSamples =
-        sameImage &&
-        (mapping.stretch
-             ? r.mapping.rect.w == mapping.rect.w && r.mapping.rect.h == mapping.rect.h
-             : m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.e == n.e && m.f == n.f);
+        sameImage && was.sdlTurn == mapping.sdlTurn &&
+        (mapping.stretch ? sameSize
+         : mapping.sdlTurn
+             ? sameSize && was.quarterTurn == mapping.quarterTurn &&
+                   sameAffine(was.toStretched, mapping.toStretched) &&
+                   sameAffine(was.cover, mapping.cover)
+             : sameAffine(was.toPart, mapping.toPart) && sameAffine(was.cover, mapping.cover) &&
+                   was.origin.x == origin.x && was.origin.y == origin.y);
     SDL_Rect kept;
     const bool holds =
         sameSamples && SDL_IntersectRect(&r.region, &needed, &kept) && sameRect(kept, needed);
     if (!holds) {
         SDL_Rect region = needed;
-        if (sameSamples && mapping.stretch) {
-            // The scale held and the world slid: sample a margin ahead of it.
-            const SDL_Rect grown{needed.x - kSlideMargin, needed.y - kSlideMargin,
-                                 needed.w + 2 * kSlideMargin, needed.h + 2 * kSlideMargin};
-            // (A stretch may cover one pixel past SDL's rectangle, up to its neighbour.)
-            const SDL_Rect whole{0, 0, mapping.rect.w + 1, mapping.rect.h + 1};
-            SDL_IntersectRect(&grown, &whole, &region);
+        if (sameSamples) {
+            // The copy held and the world slid: sample a margin ahead of it (less for a small
+            // copy, which would otherwise be mostly margin).
+            const int margin = std::clamp(std::min(needed.w, needed.h) / 4, 4, kSlideMargin);
+            region = SDL_Rect{needed.x - margin, needed.y - margin, needed.w + 2 * margin,
+                              needed.h + 2 * margin};
+            if (mapping.stretch) {
+                // (A stretch may cover one pixel past SDL's rectangle, up to its neighbour.)
+                const SDL_Rect whole{0, 0, mapping.rect.w + 1, mapping.rect.h + 1};
+                SDL_IntersectRect(&region, &whole, &region);
+            }
         }
         if (r.texture && (region.w > r.allocatedW || region.h > r.allocatedH)) {
             SDL_DestroyTexture(r.texture);
@@ -568,8 +579,7 @@ void Renderer::drawResampled(const void* object, const std::string& path,
         if (SDL_LockTexture(r.texture, &used, &pixels, &pitch) != 0) return;
         const SDL_Rect inWindow{origin.x + region.x, origin.y + region.y, region.w, region.h};
         resamplePart(*image.surface, source, mapping, static_cast<Uint32*>(pixels), pitch,
-                     inWindow.x, inWindow.y, inWindow,
-                     mapping.stretch || !facts.opaque ? 0 : kOpaqueReach);
+                     inWindow.x, inWindow.y, inWindow);
         SDL_UnlockTexture(r.texture);
         r.cache = images_;
         r.imageId = image.id;
@@ -635,6 +645,7 @@ void Renderer::copyImage(const void* object, const std::string& path,
     if (!toLocal) return;
     PartMapping mapping;
     mapping.cover = mapping.toPart = toLocal->then(localToPart);
+    if (alphaFacts(path, image).opaque) mapping.reach = kOpaqueReach;
     TurnedCopy turned;
     if (turnedCopy(m, dst, turned)) {
         // Sampled where SDL's turn samples: SDL cuts the unturned rectangle to whole pixels,
@@ -645,18 +656,40 @@ void Renderer::copyImage(const void* object, const std::string& path,
         const double radians = turned.angleDeg * (kPi / 180.0);
         const double cs = std::cos(radians), sn = std::sin(radians);
         const double cx = turned.centre.x, cy = turned.centre.y;
-        const double px = x + cx, py = y + cy;
-        // Window to the stretched part, then to the part itself.
+        // From the cut corner (so that a copy the world only slides keeps its samples): to the
+        // stretched part, turned about the pivot; a flip turns it upside down first.
         const double flip = turned.flip == SDL_FLIP_VERTICAL ? -1 : 1;
-        const double v0 = cy + sn * px - cs * py;
-        // A flip turns the stretched part upside down before the turn.
+        const double v0 = cy + sn * cx - cs * cy;
+        mapping.origin = SDL_Point{x, y};
         mapping.toStretched = Affine{
-            cs, -sn * flip, sn, cs * flip, cx - cs * px - sn * py, v0 * flip + (flip < 0 ? h : 0)};
+            cs, -sn * flip, sn, cs * flip, cx - cs * cx - sn * cy, v0 * flip + (flip < 0 ? h : 0)};
+        const Affine covered = mapping.toStretched;
         mapping.sdlTurn = true;
-        // SDL moves pixels for a turn by whole quarters, without mixing them.
+        // SDL moves pixels for a turn by whole quarters, without mixing them; for any other turn
+        // its flip samples one pixel further along than a mirror would.
         const int quarters = static_cast<int>(turned.angleDeg / 90);
         mapping.quarterTurn = quarters == turned.angleDeg / 90;
+        if (flip < 0 && !mapping.quarterTurn) mapping.toStretched.f += 1;
         mapping.rect = SDL_Rect{x, y, w, h};
+        const bool opaque = alphaFacts(path, image).opaque;
+        if (opaque && !mapping.quarterTurn) {
+            // A turned opaque image (a tile while the camera shakes) covers where it truly lies,
+            // so tiles that meet cover every pixel between them.
+            Affine& cover = mapping.cover;
+            cover.e += cover.a * x + cover.c * y;
+            cover.f += cover.b * x + cover.d * y;
+            mapping.reach = kOpaqueReach;
+        } else {
+            // Covered where SDL's turn puts the part, so a copy the world only slides keeps its
+            // samples. SDL's cut moves neighbours apart by up to two pixels: opaque images (a
+            // quarter-turned strip of grass) reach a pixel past their edge, their edge pixels
+            // repeated, so that neighbours cover every pixel between them.
+            const double ku = static_cast<double>(source.w) / w;
+            const double kv = static_cast<double>(source.h) / h;
+            const Affine& t = covered;
+            mapping.cover = Affine{t.a * ku, t.b * kv, t.c * ku, t.d * kv, t.e * ku, t.f * kv};
+            if (opaque) mapping.reach = std::max(ku, kv);
+        }
     }
     const Affine partToWindow = Affine{1 / sx, 0, 0, 1 / sy, dst.xMin, dst.yMin}.then(m);
     const SDL_Rect area = boxOf(partToWindow, SDL_Rect{0, 0, source.w, source.h}, 0, limit);

@@ -18,17 +18,18 @@
 // triangles in the rare case of a skewed transform (a rotated child inside an unevenly scaled
 // group).
 //
-// On SDL's software renderer (every headless run) a scaled or turned copy is the expensive part:
-// SDL stretches the whole source into a scratch surface on every copy, even when most of it falls
-// off the window, and turns it into another. There the renderer stretches and turns images itself
-// (engine/display/resample.h), sampling only the window pixels a copy covers into one scratch
-// texture of the window's size, and hands SDL that part to blend unscaled. A stretch comes out as
-// SDL's own, from SDL's corner to where the next image begins, so tiles that meet leave no pixel
-// between them; a turn rounds a little differently from SDL's. Images drawn at their own size and
-// unturned go to SDL as they are, pixel for pixel SDL's; their fully transparent border is
-// skipped, and a wholly opaque image drawn without tint or fade is copied instead of blended.
-// Image textures unused for a while are let go there (they are plain copies of the cache's
-// pixels); a GPU renderer keeps its textures and scales for free.
+// On SDL's software renderer (every headless run, and a window whose only GPU is a software one)
+// a scaled or turned copy is the expensive part: SDL stretches the whole source into a scratch
+// surface on every copy, even when most of it falls off the window, and turns it into another.
+// There the renderer stretches and turns images itself (engine/display/resample.h), sampling only
+// the window pixels a copy covers, as SDL samples them, into a texture kept per display object: a
+// copy that holds still is not sampled again, and a stretch that only slides is sampled a margin
+// ahead. A copy covers the pixels where its image truly lies, so tiles that meet leave no pixel
+// between them (SDL's rounding leaves some). Images drawn at their own size and unturned go to SDL
+// as they are, pixel for pixel SDL's; their fully transparent border is skipped, and a wholly
+// opaque image drawn without tint or fade is copied instead of blended. Image textures unused for
+// a while are let go there (they are plain copies of the cache's pixels); a GPU renderer keeps its
+// textures and scales for free.
 #pragma once
 
 #include <SDL.h>

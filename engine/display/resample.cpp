@@ -161,7 +161,7 @@ bool stretchForTurn(const SDL_Surface& from, const SDL_Rect& part, const PartMap
                         {area.x + area.w, area.y},
                         {area.x, area.y + area.h},
                         {area.x + area.w, area.y + area.h}}) {
-        const auto [u, v] = mapping.toStretched.apply(x, y);
+        const auto [u, v] = mapping.toStretched.apply(x - mapping.origin.x, y - mapping.origin.y);
         uMin = std::min(uMin, u);
         vMin = std::min(vMin, v);
         uMax = std::max(uMax, u);
@@ -184,7 +184,7 @@ void sdlTurnRow(const PartMapping& mapping, const StretchedBox& stretched, Uint3
                 int c1, double windowX, double windowY) {
     const Affine& m = mapping.toStretched;
     const int du = static_cast<int>(m.a * 65536.0), dv = static_cast<int>(m.b * 65536.0);
-    const auto [u, v] = m.apply(windowX, windowY);
+    const auto [u, v] = m.apply(windowX - mapping.origin.x, windowY - mapping.origin.y);
     // A quarter turn takes the nearest pixel.
     const double half = mapping.quarterTurn ? 0 : 0.5;
     int pu = static_cast<int>(std::floor((u - half) * 65536.0));
@@ -206,7 +206,8 @@ void sdlTurnRow(const PartMapping& mapping, const StretchedBox& stretched, Uint3
 }
 
 void turnRows(const SDL_Surface& from, const SDL_Rect& part, const PartMapping& mapping, Uint32* to,
-              int toPitch, int toX, int toY, const SDL_Rect& area, double reach) {
+              int toPitch, int toX, int toY, const SDL_Rect& area) {
+    const double reach = mapping.reach;
     const Affine& toPart = mapping.toPart;
     const double dxPerColumn = toPart.a, dyPerColumn = toPart.b;
     const double lo = -reach;
@@ -226,11 +227,13 @@ void turnRows(const SDL_Surface& from, const SDL_Rect& part, const PartMapping& 
                                       static_cast<std::ptrdiff_t>(area.y + r - toY) * toPitch) +
             (area.x - toX);
         double cMin = 0, cMax = area.w;
-        const auto [coverX, coverY] = mapping.cover.apply(area.x + 0.5, area.y + r + 0.5);
+        const double rowX = area.x - mapping.origin.x + 0.5;
+        const double rowY = area.y + r - mapping.origin.y + 0.5;
+        const auto [coverX, coverY] = mapping.cover.apply(rowX, rowY);
         narrow(coverX, mapping.cover.a, lo, hiX, cMin, cMax);
         narrow(coverY, mapping.cover.b, lo, hiY, cMin, cMax);
         // Positions are counted from the first pixel's centre, so a point at 0 takes pixel 0 alone.
-        auto [px, py] = toPart.apply(area.x + 0.5, area.y + r + 0.5);
+        auto [px, py] = toPart.apply(rowX, rowY);
         px -= 0.5;
         py -= 0.5;
         const int c0 = std::clamp(static_cast<int>(std::ceil(cMin)), 0, area.w);
@@ -257,12 +260,12 @@ void turnRows(const SDL_Surface& from, const SDL_Rect& part, const PartMapping& 
 }  // namespace
 
 void resamplePart(const SDL_Surface& from, const SDL_Rect& part, const PartMapping& mapping,
-                  Uint32* to, int toPitch, int toX, int toY, const SDL_Rect& area, double reach) {
+                  Uint32* to, int toPitch, int toX, int toY, const SDL_Rect& area) {
     if (area.w <= 0 || area.h <= 0 || part.w <= 0 || part.h <= 0) return;
     if (mapping.stretch)
         stretchRows(from, part, mapping.rect, to, toPitch, toX, toY, area);
     else
-        turnRows(from, part, mapping, to, toPitch, toX, toY, area, reach);
+        turnRows(from, part, mapping, to, toPitch, toX, toY, area);
 }
 
 }  // namespace engine

@@ -17,11 +17,16 @@
 
 namespace engine {
 
-// Where the window's pixels take their colour from: window point (X, Y) shows point
-// toPart.apply(X, Y) of the part, in pixels of the part (its top left corner at (0, 0)), and is
-// covered by the part when cover.apply(X, Y) lies inside it.
+// Where the window's pixels take their colour from: window point (X, Y), taken from `origin`
+// (x = X - origin.x, ...), shows point toPart.apply(x, y) of the part, in pixels of the part (its
+// top left corner at (0, 0)), and is covered by the part when cover.apply(x, y) lies inside it.
+// Counted from an origin, a mapping that only moves by whole pixels stays the same.
 struct PartMapping {
+    SDL_Point origin{0, 0};
     Affine toPart, cover;
+    // How far past the part's edges it covers, in its pixels (its edge pixels repeated): opaque
+    // parts reach out so that neighbours overlap rather than leave pixels between them.
+    double reach = 0;
     // An unturned stretch onto the whole-pixel rectangle `rect` of the window: sampled as SDL
     // samples it (toPart and cover unused).
     bool stretch = false;
@@ -35,11 +40,8 @@ struct PartMapping {
 };
 
 // Writes into `area` (window pixels) of `to` the part's samples (ARGB8888, `to` addressed from
-// window pixel (toX, toY)); pixels whose centre falls outside the part get 0, fully transparent.
-// `reach` widens the part by that many of its pixels for a turn (its edge pixels repeated), so
-// neighbouring opaque parts overlap by a hair instead of leaving a pixel between them.
+// window pixel (toX, toY)); pixels the part does not cover get 0, fully transparent.
 void resamplePart(const SDL_Surface& from, const SDL_Rect& part, const PartMapping& mapping,
-                  Uint32* to, int toPitch, int toX, int toY, const SDL_Rect& area,
-                  double reach = 0);
+                  Uint32* to, int toPitch, int toX, int toY, const SDL_Rect& area);
 
 }  // namespace engine
