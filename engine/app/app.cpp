@@ -2,7 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
-
+#include <sys/wait.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -84,23 +85,51 @@ class BlankScene : public Scene {
     }
 };
 
-// Whether `renderer` draws through OpenGL that a software rasteriser carries out (Mesa's llvmpipe,
-// softpipe or swrast): a machine without a graphics card. There the project's own software path
-// into the window's framebuffer costs a fraction of it.
-bool drawsWithSoftwareGl(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
-        std::string_view(info.name).find("opengl") == std::string_view::npos)
-        return false;
-    using GetString = const unsigned char*(APIENTRY*)(unsigned);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (!getString || !SDL_GL_GetCurrentContext()) return false;
-    const auto* name = reinterpret_cast<const char*>(getString(GL_RENDERER));
-    if (!name) return false;
-    const std::string_view gl(name);
+// The name of the OpenGL renderer here (the GL_RENDERER string), or empty. Asked in a child
+// process: loading a GL driver to ask it leaves it in memory for good (Mesa's software one holds
+// some 50 MB), which the game, drawing in software then, must not carry.
+std::string openGlRendererName() {
+    int answer[2];
+    if (::pipe(answer) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(answer[0]);
+        std::string name;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            if (SDL_Window* probe =
+                    SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
+                if (SDL_GL_CreateContext(probe)) {  // left to the exit
+                    using GetString = const unsigned char*(APIENTRY*)(unsigned);
+                    auto getString =
+                        reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+                    if (const unsigned char* got = getString ? getString(GL_RENDERER) : nullptr)
+                        name = reinterpret_cast<const char*>(got);
+                }
+            }
+        }
+        const ssize_t written = ::write(answer[1], name.data(), name.size());
+        ::_exit(written == static_cast<ssize_t>(name.size()) ? 0 : 1);
+    }
+    ::close(answer[1]);
+    std::string name;
+    if (child > 0) {
+        char buffer[256];
+        for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;)
+            name.append(buffer, static_cast<std::size_t>(n));
+        ::waitpid(child, nullptr, 0);
+    }
+    ::close(answer[0]);
+    return name;
+}
+
+// Whether OpenGL here is drawn by a software rasteriser (Mesa's llvmpipe, softpipe or swrast): a
+// machine without a graphics card, where the project's own software path into the window's
+// framebuffer costs a fraction of it.
+bool openGlIsSoftware() {
+    const std::string renderer = openGlRendererName();
     for (std::string_view software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (gl.find(software) != std::string_view::npos) {
-            console(std::string("app: OpenGL is drawn in software (") + name +
+        if (renderer.find(software) != std::string::npos) {
+            console("app: OpenGL is drawn in software (" + renderer +
                     "); drawing with the software renderer");
             return true;
         }
@@ -230,6 +259,8 @@ struct App::Window {
 int App::run() {
     auto window = std::make_unique<Window>();
     if (options_.headless) selectHeadlessVideo();
+    // Asked before video starts here (the question is put to a child process).
+    const bool softwareGl = !options_.headless && openGlIsSoftware();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         console(std::string("app: video could not start: ") + SDL_GetError());
         return 1;
@@ -249,24 +280,20 @@ int App::run() {
         window->canvas =
             std::make_unique<SoftwareCanvas>(options_.windowWidth, options_.windowHeight);
         if (!window->canvas->ok()) return 1;
+    } else if (softwareGl) {
+        // The framebuffer of the window system itself, not one SDL would make with GL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!window->drawIntoWindow()) return 1;
     } else {
         window->renderer = SDL_CreateRenderer(window->window, -1,
                                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (window->renderer && drawsWithSoftwareGl(window->renderer)) {
-            SDL_DestroyRenderer(window->renderer);
-            window->renderer = nullptr;
-            // The framebuffer of the window system itself, not one SDL would make with GL.
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            if (!window->drawIntoWindow()) return 1;
-        } else {
-            if (!window->renderer)
-                window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
-            if (!window->renderer) {
-                console(std::string("app: no renderer: ") + SDL_GetError());
-                return 1;
-            }
-            window->stageRenderer = std::make_unique<Renderer>(window->renderer);
+        if (!window->renderer)
+            window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
+        if (!window->renderer) {
+            console(std::string("app: no renderer: ") + SDL_GetError());
+            return 1;
         }
+        window->stageRenderer = std::make_unique<Renderer>(window->renderer);
     }
     window_ = std::move(window);
 

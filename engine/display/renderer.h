@@ -141,13 +141,13 @@ class Renderer {
         std::uint64_t imageId = 0;
         SDL_Rect source{0, 0, 0, 0};
         PartMapping mapping;
-        // What the texture holds from its top left corner: pixels of the stretched image (from
-        // its corner), or of the window for a turn.
+        // What the texture holds from its top left corner: window pixels counted from the
+        // copy's corner (SDL's cut of it).
         SDL_Rect region{0, 0, 0, 0};
         std::uint64_t lastUsedFrame = 0;
     };
     static constexpr int kResampledSlack = 64;  // pixels
-    // How far ahead a stretch is sampled once it slides at one scale: pixels.
+    // How far ahead a copy is sampled once it slides unchanged: pixels, at most.
     static constexpr int kSlideMargin = 48;
     // Samples part `source` of an image for the window pixels of `area` that show it (into the
     // object's texture, unless it holds them already) and blends them with colour `c`.
