@@ -1,6 +1,8 @@
 #include "engine/display/resample.h"
 
+#ifdef __SSE2__
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -43,13 +45,25 @@ inline const Uint32* rowOf(const SDL_Surface& s, const SDL_Rect& part, int y) {
 // The four pixels around a point mixed by their shares of it, rounded down once at the end, as
 // SDL's linear stretch mixes them. Every channel's products fit a 32-bit lane.
 inline Uint32 sample(const Uint32* top, const Uint32* bottom, const Tap& x, unsigned yWeight) {
+    const unsigned left = kWeightOne - x.weight, above = kWeightOne - yWeight;
+#ifndef __SSE2__
+    const Uint32 p00 = top[x.first], p01 = top[x.second];
+    const Uint32 p10 = bottom[x.first], p11 = bottom[x.second];
+    Uint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        auto at = [shift](Uint32 p) { return (p >> shift) & 0xffu; };
+        const Uint32 sum = at(p00) * left * above + at(p01) * x.weight * above +
+                           at(p10) * left * yWeight + at(p11) * x.weight * yWeight;
+        out |= (sum >> (2 * kWeightBits)) << shift;
+    }
+    return out;
+#else
     const __m128i zero = _mm_setzero_si128();
     auto pair = [&zero](Uint32 p, Uint32 q) {
         return _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)),
                                                    _mm_cvtsi32_si128(static_cast<int>(q))),
                                  zero);
     };
-    const unsigned left = kWeightOne - x.weight, above = kWeightOne - yWeight;
     const auto shares = [](unsigned first, unsigned second) {
         return _mm_set1_epi32(static_cast<int>(second << 16 | first));
     };
@@ -60,6 +74,7 @@ inline Uint32 sample(const Uint32* top, const Uint32* bottom, const Tap& x, unsi
     __m128i sum = _mm_srli_epi32(_mm_add_epi32(upper, lower), 2 * kWeightBits);
     sum = _mm_packs_epi32(sum, sum);
     return static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+#endif
 }
 
 // Where the first window pixel of a stretch of n source pixels onto m samples, and the step

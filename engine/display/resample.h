@@ -6,9 +6,11 @@
 // An unturned stretch steps through the part as SDL's own linear stretch does (16.16 fixed
 // point, 7-bit weights, edges clamped), so a stretched copy comes out as SDL makes it. A turn
 // samples the part as SDL does: stretched (the pixels it reaches), then filtered again while
-// turning, or moved whole for quarter turns. Which window pixels a turned part covers follows where
-// the part truly lies (a pixel is covered when its centre falls inside), so parts that meet in the
-// world meet on screen without a gap, wherever SDL's rounding puts their pixels.
+// turning, or moved whole for quarter turns. The window pixels a part covers are those whose
+// centre falls inside it, where it lies (an opaque turned image, a tile while the camera shakes)
+// or where SDL's rounding puts it (anything else, so that a copy the world only slides keeps its
+// samples), with opaque parts reaching a little past their edges: parts that meet in the world
+// meet on screen without a gap, where SDL's own rounding leaves some.
 #pragma once
 
 #include <SDL.h>
@@ -27,8 +29,9 @@ struct PartMapping {
     // How far past the part's edges it covers, in its pixels (its edge pixels repeated): opaque
     // parts reach out so that neighbours overlap rather than leave pixels between them.
     double reach = 0;
-    // An unturned stretch onto the whole-pixel rectangle `rect` of the window: sampled as SDL
-    // samples it (toPart and cover unused).
+    // An unturned stretch onto the whole-pixel rectangle `rect` of the window (SDL's cut of it):
+    // sampled as SDL samples it (toPart and cover unused; the area drawn may reach one pixel
+    // past `rect`, to where the next image begins).
     bool stretch = false;
     SDL_Rect rect{0, 0, 0, 0};
     // A turn sampled as SDL samples it: the part stretched as SDL stretches it to `rect`'s size,
