@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: deps configure build run test test-unit test-asan bench assets tracks lines server screens clean
+.PHONY: deps configure build run test test-unit test-asan bench bench-day assets tracks lines server screens clean
 
 deps:
 	@scripts/install-deps
@@ -63,6 +63,13 @@ bench: build
 	  if [ "$$(basename $$b)" = race_frame_bench ]; then \
 	    for c in $$($$b --benchmark_list_tests); do $$b --benchmark_filter="^$$c\$$"; done; \
 	  else $$b; fi; done
+
+# A whole race day per case, headless and in a window (an Xvfb of its own): CPU time of the race's
+# frames and the peak resident memory, the least of RUNS runs.
+RUNS ?= 3
+
+bench-day: build
+	@bench/race_day.sh $(BUILD) $(RUNS)
 
 # The reference game server on 127.0.0.1:$(PORT) for playing online locally, with the HD pack's
 # tiles; it keeps its data in $(SERVER_DATA) and prints the settings.ini lines for the game.

@@ -3,14 +3,18 @@
 // and driven by the racing-line autopilot (touches as a player's: the camera zooms while it
 // steers, the world slides under the view). Each iteration is one frame of the real scene
 // (update, draw, present), drawn the way a headless run of the app draws. Counters: the resident
-// memory after 600 drawn frames, and the time from building the app to the first frame on
-// screen. The race is opened again every 900 frames, untimed, so a long run stays in a race.
+// memory after 600 drawn frames, the time from building the app to the first frame on screen,
+// the worst timed frame (wall and CPU time, so a frame the machine took away shows as such), and
+// how many timed frames a contact shook. The race is opened again every 900 frames, untimed, so a
+// long run stays in a race.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -34,6 +38,8 @@ namespace {
 constexpr engine::FrameNumber kLoaderFrames = 400;  // the loading screen, then `game` opens
 constexpr int kFramesForRss = 600;
 constexpr int kFramesPerRace = 900;
+// Every case draws the same frames: enough for the autopilot's contacts to shake the camera.
+constexpr int kTimedFrames = 1200;
 
 double residentMegabytes() {
     long pages = 0, resident = 0;
@@ -43,6 +49,12 @@ double residentMegabytes() {
     }
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
            (1024.0 * 1024.0);
+}
+
+double threadCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // The window of a headless run, opened as App::run opens it: hidden, with the software canvas.
@@ -152,6 +164,11 @@ struct RaceFrame {
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
+    // Whether a contact's shake has the world turned (or moved) this frame.
+    bool shaken() const {
+        const race::RaceWorld& world = scene->world();
+        return world.shakeGroup->rotation != 0 || world.cameraGroup->rotation != 0;
+    }
 };
 
 void BM_RaceFrame(benchmark::State& state) {
@@ -168,21 +185,33 @@ void BM_RaceFrame(benchmark::State& state) {
     race.frames(kFramesForRss);
     state.counters["rss_MB"] = residentMegabytes();
     state.counters["startup_ms"] = startupMs;
-    int frames = 0;
+    int frames = 0, shakenFrames = 0;
+    double worstMs = 0, worstCpuMs = 0;
     for (auto _ : state) {
         if (++frames % kFramesPerRace == 0) {
             state.PauseTiming();
             race.openRace();
             state.ResumeTiming();
         }
+        const auto start = std::chrono::steady_clock::now();
+        const double startCpu = threadCpuMs();
         race.frame();
+        worstCpuMs = std::max(worstCpuMs, threadCpuMs() - startCpu);
+        worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
+        if (race.shaken()) ++shakenFrames;
     }
+    state.counters["worst_ms"] = worstMs;
+    state.counters["worst_cpu_ms"] = worstCpuMs;
+    state.counters["shaken_frames"] = shakenFrames;
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RaceFrame)
     ->ArgNames({"w", "h", "rain", "steered"})
     ->ArgsProduct({{480}, {320}, {0, 1}, {0, 1}})
     ->ArgsProduct({{960}, {640}, {0, 1}, {0, 1}})
+    ->Iterations(kTimedFrames)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

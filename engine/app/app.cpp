@@ -1,7 +1,9 @@
 #include "engine/app/app.h"
 
 #include <SDL.h>
-
+#include <SDL_opengl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -83,6 +85,57 @@ class BlankScene : public Scene {
     }
 };
 
+// The name of the OpenGL renderer here (the GL_RENDERER string), or empty. Asked in a child
+// process: loading a GL driver to ask it leaves it in memory for good (Mesa's software one holds
+// some 50 MB), which the game, drawing in software then, must not carry.
+std::string openGlRendererName() {
+    int answer[2];
+    if (::pipe(answer) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(answer[0]);
+        std::string name;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            if (SDL_Window* probe =
+                    SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
+                if (SDL_GL_CreateContext(probe)) {  // left to the exit
+                    using GetString = const unsigned char*(APIENTRY*)(unsigned);
+                    auto getString =
+                        reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+                    if (const unsigned char* got = getString ? getString(GL_RENDERER) : nullptr)
+                        name = reinterpret_cast<const char*>(got);
+                }
+            }
+        }
+        const ssize_t written = ::write(answer[1], name.data(), name.size());
+        ::_exit(written == static_cast<ssize_t>(name.size()) ? 0 : 1);
+    }
+    ::close(answer[1]);
+    std::string name;
+    if (child > 0) {
+        char buffer[256];
+        for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;)
+            name.append(buffer, static_cast<std::size_t>(n));
+        ::waitpid(child, nullptr, 0);
+    }
+    ::close(answer[0]);
+    return name;
+}
+
+// Whether OpenGL here is drawn by a software rasteriser (Mesa's llvmpipe, softpipe or swrast): a
+// machine without a graphics card, where the project's own software path into the window's
+// framebuffer costs a fraction of it.
+bool openGlIsSoftware() {
+    const std::string renderer = openGlRendererName();
+    for (std::string_view software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (renderer.find(software) != std::string::npos) {
+            console("app: OpenGL is drawn in software (" + renderer +
+                    "); drawing with the software renderer");
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 void selectHeadlessVideo() {
@@ -163,12 +216,34 @@ void App::runFrames(FrameNumber count) {
 // The window and what draws into it; lives for one run().
 struct App::Window {
     SDL_Window* window = nullptr;
-    std::unique_ptr<SoftwareCanvas> canvas;  // what a headless run draws into
-    SDL_Renderer* renderer = nullptr;        // the window's, when there is no canvas
+    // What a headless run draws into, or the window's framebuffer where GL is drawn in software.
+    std::unique_ptr<SoftwareCanvas> canvas;
+    bool canvasOnWindow = false;
+    SDL_Renderer* renderer = nullptr;  // the window's, when there is no canvas
     std::unique_ptr<Renderer> stageRenderer;
     bool videoStarted = false;
 
+    // The window's framebuffer changes with its size: the canvas follows it.
+    bool drawIntoWindow() {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) {
+            console(std::string("app: no window framebuffer: ") + SDL_GetError());
+            return false;
+        }
+        if (canvas && canvas->surface() == surface) return true;
+        canvas.reset();
+        canvas = std::make_unique<SoftwareCanvas>(surface);
+        canvasOnWindow = true;
+        return canvas->ok();
+    }
+
     void render(Stage& stage) {
+        if (canvasOnWindow) {
+            if (!drawIntoWindow()) return;
+            canvas->render(stage);
+            SDL_UpdateWindowSurface(window);
+            return;
+        }
         if (canvas) {
             canvas->render(stage);
             return;
@@ -188,6 +263,8 @@ struct App::Window {
 int App::run() {
     auto window = std::make_unique<Window>();
     if (options_.headless) selectHeadlessVideo();
+    // Asked before video starts here (the question is put to a child process).
+    const bool softwareGl = !options_.headless && openGlIsSoftware();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         console(std::string("app: video could not start: ") + SDL_GetError());
         return 1;
@@ -207,6 +284,10 @@ int App::run() {
         window->canvas =
             std::make_unique<SoftwareCanvas>(options_.windowWidth, options_.windowHeight);
         if (!window->canvas->ok()) return 1;
+    } else if (softwareGl) {
+        // The framebuffer of the window system itself, not one SDL would make with GL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!window->drawIntoWindow()) return 1;
     } else {
         window->renderer = SDL_CreateRenderer(window->window, -1,
                                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <tuple>
+#include <optional>
 #include <utility>
 
 #include "engine/core/console.h"
@@ -68,113 +67,6 @@ SDL_Vertex vertex(const Affine& m, double lx, double ly, SDL_Color color, float 
 bool isWhite(SDL_Color c) {
     return c.r == 255 && c.g == 255 && c.b == 255;
 }
-
-// Quarter turns as SDL's software renderer makes them: exact for angles that are whole multiples
-// of 90 degrees (as SDL tests them), else -1.
-int quarterTurns(double angleDeg) {
-    const int turns = static_cast<int>(angleDeg / 90);
-    if (turns != angleDeg / 90) return -1;
-    return ((turns % 4) + 4) % 4;
-}
-
-// Where SDL places the top left corner of a quarter-turned copy of a w x h rectangle turned about
-// `centre` (relative to the rectangle's corner): the bounds of the turned pixel centres, taken
-// with the same arithmetic, so the last bit of sin and cos falls the same way.
-std::array<int, 2> quarterTurnCorner(int w, int h, double angleDeg, SDL_FPoint centre) {
-    const double cx = centre.x, cy = centre.y;
-    const double radians = angleDeg * (kPi / 180.0);
-    const double sn = std::sin(radians), cs = std::cos(radians);
-    const double x0 = 0.5 - cx, y0 = 0.5 - cy, x1 = x0 + w - 1, y1 = y0 + h - 1;
-    double minX = 1e300, minY = 1e300;
-    for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}) {
-        minX = std::min(minX, x * cs - y * sn);
-        minY = std::min(minY, x * sn + y * cs);
-    }
-    return {static_cast<int>(std::floor(cx + minX)), static_cast<int>(std::floor(cy + minY))};
-}
-
-// `from` (w x h) flipped top to bottom if asked, then turned clockwise by quarter turns, into `to`.
-void turnPixels(const SDL_Surface& from, SDL_Surface& to, Renderer::Turn turn) {
-    const int w = from.w, h = from.h;
-    auto at = [&from](int x, int y) {
-        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from.pixels) +
-                                               static_cast<std::ptrdiff_t>(y) * from.pitch)[x];
-    };
-    for (int r = 0; r < to.h; ++r) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(to.pixels) +
-                                              static_cast<std::ptrdiff_t>(r) * to.pitch);
-        for (int c = 0; c < to.w; ++c) {
-            int x = c, y = r;
-            switch (turn.quarters) {
-                case 1:
-                    x = r;
-                    y = h - 1 - c;
-                    break;
-                case 2:
-                    x = w - 1 - c;
-                    y = h - 1 - r;
-                    break;
-                case 3:
-                    x = w - 1 - r;
-                    y = c;
-                    break;
-                default:
-                    break;
-            }
-            if (turn.flipV) y = h - 1 - y;
-            row[c] = at(x, y);
-        }
-    }
-}
-
-// Where the pixels that are not wholly transparent of `visible` (in the image) can land once part
-// `source` is stretched to w x h and turned: bounds a little wider than the stretch spreads them.
-SDL_Rect stretchedVisible(const SDL_Rect& visible, const SDL_Rect& source, int w, int h,
-                          Renderer::Turn turn) {
-    SDL_Rect kept;
-    if (!SDL_IntersectRect(&visible, &source, &kept)) return SDL_Rect{0, 0, 0, 0};
-    const double sx = static_cast<double>(w) / source.w, sy = static_cast<double>(h) / source.h;
-    const int mx = static_cast<int>(std::ceil(sx)) + 2, my = static_cast<int>(std::ceil(sy)) + 2;
-    int x0 = std::max(0, static_cast<int>(std::floor((kept.x - source.x) * sx)) - mx);
-    int y0 = std::max(0, static_cast<int>(std::floor((kept.y - source.y) * sy)) - my);
-    int x1 = std::min(w, static_cast<int>(std::ceil((kept.x + kept.w - source.x) * sx)) + mx);
-    int y1 = std::min(h, static_cast<int>(std::ceil((kept.y + kept.h - source.y) * sy)) + my);
-    if (turn.flipV) std::tie(y0, y1) = std::pair{h - y1, h - y0};
-    switch (turn.quarters) {  // as turnPixels moves them
-        case 1:
-            return SDL_Rect{h - y1, x0, y1 - y0, x1 - x0};
-        case 2:
-            return SDL_Rect{w - x1, h - y1, x1 - x0, y1 - y0};
-        case 3:
-            return SDL_Rect{y0, w - x1, y1 - y0, x1 - x0};
-        default:
-            return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
-    }
-}
-
-// The top left w x h pixels of a streaming texture as a surface, while it is locked.
-class LockedPixels {
-  public:
-    LockedPixels(SDL_Texture* texture, int w, int h) {
-        void* bytes = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture, nullptr, &bytes, &pitch) != 0) return;
-        texture_ = texture;
-        surface_ =
-            SDL_CreateRGBSurfaceWithFormatFrom(bytes, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
-    }
-    ~LockedPixels() {
-        if (surface_) SDL_FreeSurface(surface_);
-        if (texture_) SDL_UnlockTexture(texture_);
-    }
-    LockedPixels(const LockedPixels&) = delete;
-    LockedPixels& operator=(const LockedPixels&) = delete;
-    SDL_Surface* surface() const { return surface_; }
-
-  private:
-    SDL_Texture* texture_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
-};
 
 // Whether every pixel of `area` is opaque, and the bounds of its pixels that are not wholly
 // transparent (empty when none is). ARGB8888 pixels.
@@ -244,14 +136,10 @@ void Renderer::clearCache() {
     for (auto& [key, t] : imageTextures_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     imageTextures_.clear();
-    for (auto& [key, t] : preparedTextures_)
-        if (t.texture) SDL_DestroyTexture(t.texture);
-    preparedTextures_.clear();
-    for (auto& [key, t] : turnsTaken_)
-        if (t.texture) SDL_DestroyTexture(t.texture);
-    turnsTaken_.clear();
-    turnsAsked_.clear();
     alphaFacts_.clear();
+    for (auto& [object, r] : resampled_)
+        if (r.texture) SDL_DestroyTexture(r.texture);
+    resampled_.clear();
     for (auto& [key, t] : textTextures_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     textTextures_.clear();
@@ -289,15 +177,13 @@ void Renderer::draw(Stage& stage, const Letterbox& box) {
     SDL_RenderSetClipRect(sdl_, nullptr);
     images_ = nullptr;
 
-    if (prepared_) {
-        // A taken turn is worth keeping only while it holds: gone once a frame passes without it.
-        for (auto it = turnsTaken_.begin(); it != turnsTaken_.end();) {
-            if (it->second.lastUsedFrame < frame_) {
-                SDL_DestroyTexture(it->second.texture);
-                it = turnsTaken_.erase(it);
-            } else {
-                ++it;
-            }
+    // A resampled copy is worth keeping only while it is drawn: its object may be gone.
+    for (auto it = resampled_.begin(); it != resampled_.end();) {
+        if (it->second.lastUsedFrame < frame_) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = resampled_.erase(it);
+        } else {
+            ++it;
         }
     }
     if (frame_ % kTextSweepEvery == 0) {
@@ -309,23 +195,17 @@ void Renderer::draw(Stage& stage, const Letterbox& box) {
                 ++it;
             }
         }
-        if (prepared_) {
-            sweepImageTextures();
-            std::erase_if(turnsAsked_,
-                          [this](const auto& asked) { return asked.second + 1 < frame_; });
-        }
+        if (prepared_) sweepImageTextures();
     }
 }
 
 void Renderer::sweepImageTextures() {
-    for (auto* textures : {&imageTextures_, &preparedTextures_}) {
-        for (auto it = textures->begin(); it != textures->end();) {
-            if (it->second.lastUsedFrame + kImageKeepFrames < frame_) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-                it = textures->erase(it);
-            } else {
-                ++it;
-            }
+    for (auto it = imageTextures_.begin(); it != imageTextures_.end();) {
+        if (it->second.lastUsedFrame + kImageKeepFrames < frame_) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = imageTextures_.erase(it);
+        } else {
+            ++it;
         }
     }
 }
@@ -567,92 +447,6 @@ const Renderer::ImageTexture* Renderer::imageTexture(const std::string& path,
     return it->second.texture ? &it->second : nullptr;
 }
 
-const Renderer::ImageTexture* Renderer::preparedTexture(const std::string& path,
-                                                        const ImageCache::Entry& image,
-                                                        const SDL_Rect& source, int w, int h,
-                                                        Turn turn) {
-    SDL_Surface* pixels = image.surface;
-    if (!pixels) return nullptr;
-    setKey(path, "\x1f%d,%d,%d,%d,%d%c", source.x, source.y, source.w, source.h, turn.quarters,
-           turn.flipV ? 'v' : '-');
-    auto it = preparedTextures_.find(keyBuffer_);
-    if (it == preparedTextures_.end())
-        it = preparedTextures_.emplace(keyBuffer_, ImageTexture{}).first;
-    ImageTexture& t = it->second;
-    t.lastUsedFrame = frame_;
-    const bool sideways = turn.quarters % 2 != 0;
-    const int outW = sideways ? h : w, outH = sideways ? w : h;
-    if (t.texture && t.cache == images_ && t.imageId == image.id && t.width == outW &&
-        t.height == outH)
-        return &t;
-
-    // One copy per image part and turn: a new size (the camera zooming) replaces the old one,
-    // in the same texture while it fits, so a zoom does not allocate every frame.
-    auto fits = [](int used, int allocated) {
-        return used <= allocated && allocated - used < 2 * kPreparedSlack;
-    };
-    if (t.texture && !(fits(outW, t.allocatedW) && fits(outH, t.allocatedH))) {
-        SDL_DestroyTexture(t.texture);
-        t.texture = nullptr;
-    }
-    if (!t.texture) {
-        auto roundUp = [](int n) {
-            return (n + kPreparedSlack - 1) / kPreparedSlack * kPreparedSlack;
-        };
-        t.allocatedW = roundUp(outW);
-        t.allocatedH = roundUp(outH);
-        t.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      t.allocatedW, t.allocatedH);
-        if (!t.texture) {
-            preparedTextures_.erase(it);
-            return nullptr;
-        }
-        SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
-    }
-    t.cache = images_;
-    t.imageId = image.id;
-    t.width = outW;
-    t.height = outH;
-    bool made = false;
-    {
-        LockedPixels locked(t.texture, outW, outH);
-        SDL_Surface* target = locked.surface();
-        const bool turned = turn.quarters != 0 || turn.flipV;
-        SDL_Surface* stretched =
-            turned ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : target;
-        if (target && stretched) {
-            SDL_Rect from = source;
-            if (w == source.w && h == source.h) {
-                // The part as it is: SDL copies it without a stretch too.
-                for (int y = 0; y < h; ++y)
-                    std::memcpy(static_cast<Uint8*>(stretched->pixels) +
-                                    static_cast<std::ptrdiff_t>(y) * stretched->pitch,
-                                static_cast<const Uint8*>(pixels->pixels) +
-                                    static_cast<std::ptrdiff_t>(from.y + y) * pixels->pitch +
-                                    static_cast<std::ptrdiff_t>(from.x) * 4,
-                                static_cast<std::size_t>(w) * 4);
-                made = true;
-            } else {
-                // The stretch SDL itself makes of a scaled copy.
-                made = SDL_SoftStretchLinear(pixels, &from, stretched, nullptr) == 0;
-            }
-            if (made && turned) turnPixels(*stretched, *target, turn);
-            if (made) {
-                const AlphaFacts& facts = alphaFacts(path, image);
-                t.opaque = facts.opaque;
-                t.visible = stretchedVisible(facts.visible, source, w, h, turn);
-            }
-        }
-        if (stretched && stretched != target) SDL_FreeSurface(stretched);
-    }
-    if (!made) {
-        SDL_DestroyTexture(t.texture);
-        preparedTextures_.erase(it);
-        return nullptr;
-    }
-    return &t;
-}
-
 void Renderer::blitUnscaled(const ImageTexture& t, SDL_Rect from, int x, int y, SDL_Color c) {
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     if (t.opaque && c.a == 255 && isWhite(c)) {
@@ -673,163 +467,233 @@ void Renderer::blitUnscaled(const ImageTexture& t, SDL_Rect from, int x, int y, 
     SDL_RenderCopyF(sdl_, t.texture, &from, &rect);
 }
 
-const Renderer::ImageTexture* Renderer::turnedTexture(const std::string& path,
-                                                      const ImageCache::Entry& image,
-                                                      const ImageTexture& texture, bool stretched,
-                                                      const SDL_Rect& from,
-                                                      const TurnedCopy& turned) {
-    setKey(path, "\x1e%d,%d,%d,%d,%d,%d,%a,%a,%a,%d", from.x, from.y, from.w, from.h,
-           static_cast<int>(turned.rect.w), static_cast<int>(turned.rect.h), turned.angleDeg,
-           static_cast<double>(turned.centre.x), static_cast<double>(turned.centre.y),
-           static_cast<int>(turned.flip));
-    if (auto it = turnsTaken_.find(keyBuffer_); it != turnsTaken_.end()) {
-        if (it->second.cache == images_ && it->second.imageId == image.id) {
-            it->second.lastUsedFrame = frame_;
-            return &it->second;
-        }
-        SDL_DestroyTexture(it->second.texture);
-        turnsTaken_.erase(it);
-    }
-    // A turn that changes every frame (a kart steering) is left to SDL: it is taken only when
-    // asked for in two frames running.
-    auto [asked, first] = turnsAsked_.try_emplace(keyBuffer_, frame_);
-    if (first || asked->second + 1 < frame_) {
-        asked->second = frame_;
-        return nullptr;
-    }
-    if (asked->second == frame_) return nullptr;  // drawn twice in one frame: still SDL's
-    const std::string key = keyBuffer_;
-    turnsAsked_.erase(asked);
+namespace {
 
-    // SDL turns the pixels into a scratch surface and blends that onto the window. Drawn without
-    // blending onto a transparent canvas, the turned pixels land as they are; blended from there,
-    // they give the window what SDL's own copy would, tint and fade included (those come last).
-    const int w = static_cast<int>(turned.rect.w), h = static_cast<int>(turned.rect.h);
-    const double cx = turned.centre.x, cy = turned.centre.y;
-    const int reach =
-        static_cast<int>(std::ceil(std::hypot(std::max(std::fabs(cx), std::fabs(w - cx)),
-                                              std::max(std::fabs(cy), std::fabs(h - cy))))) +
-        2;
-    const int side = 2 * reach + 2;
-    if (side > 4 * std::max(w, h) + 16) return nullptr;  // turned about a far pivot: SDL's
-    const int originX = reach + 1 - static_cast<int>(std::floor(cx));
-    const int originY = reach + 1 - static_cast<int>(std::floor(cy));
-    SDL_Surface* canvas =
-        SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!canvas) return nullptr;
-    bool taken = false;
-    if (SDL_Renderer* scratch = SDL_CreateSoftwareRenderer(canvas)) {
-        SDL_Texture* copy = nullptr;
-        if (stretched) {
-            LockedPixels locked(texture.texture, texture.width, texture.height);
-            if (locked.surface()) copy = SDL_CreateTextureFromSurface(scratch, locked.surface());
-        } else if (image.surface) {
-            copy = SDL_CreateTextureFromSurface(scratch, image.surface);
-        }
-        if (copy) {
-            SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
-            SDL_SetTextureScaleMode(copy, SDL_ScaleModeLinear);
-            const SDL_FRect at{static_cast<float>(originX), static_cast<float>(originY),
-                               turned.rect.w, turned.rect.h};
-            taken = SDL_RenderCopyExF(scratch, copy, &from, &at, turned.angleDeg, &turned.centre,
-                                      turned.flip) == 0;
-            SDL_RenderFlush(scratch);
-            SDL_DestroyTexture(copy);
-        }
-        SDL_DestroyRenderer(scratch);
-    }
-    ImageTexture made;
-    if (taken) made.texture = SDL_CreateTextureFromSurface(sdl_, canvas);
-    if (made.texture) {
-        SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
-        made.cache = images_;
-        made.imageId = image.id;
-        made.width = made.height = side;
-        made.originX = originX;
-        made.originY = originY;
-        made.lastUsedFrame = frame_;
-        scanAlpha(*canvas, SDL_Rect{0, 0, side, side}, made.opaque, made.visible);
-    }
-    SDL_FreeSurface(canvas);
-    if (!made.texture) return nullptr;
-    return &turnsTaken_.emplace(key, made).first->second;
+// The whole window pixels a window-space box touches, within `limit`.
+SDL_Rect pixelsTouched(double xMin, double yMin, double xMax, double yMax, const SDL_Rect& limit) {
+    const int x0 = std::max(limit.x, static_cast<int>(std::floor(xMin)));
+    const int y0 = std::max(limit.y, static_cast<int>(std::floor(yMin)));
+    const int x1 = std::min(limit.x + limit.w, static_cast<int>(std::ceil(xMax)));
+    const int y1 = std::min(limit.y + limit.h, static_cast<int>(std::ceil(yMax)));
+    return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-bool Renderer::cutByClipInside(int x, int y, int w, int h) const {
-    if (clipStack_.empty()) return false;
-    const SDL_Rect& clip = clipStack_.back();
-    const bool insideOutput =
-        x >= 0 && y >= 0 && x + w <= output_.x + output_.w && y + h <= output_.y + output_.h;
-    const bool insideClip =
-        x >= clip.x && y >= clip.y && x + w <= clip.x + clip.w && y + h <= clip.y + clip.h;
-    return insideOutput && !insideClip;
+SDL_Rect boxOf(const Affine& m, const SDL_Rect& r, double margin, const SDL_Rect& limit) {
+    double xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
+    const double l = r.x - margin, t = r.y - margin, rr = r.x + r.w + margin,
+                 b = r.y + r.h + margin;
+    for (auto [px, py] : {m.apply(l, t), m.apply(rr, t), m.apply(l, b), m.apply(rr, b)}) {
+        xMin = std::min(xMin, px);
+        yMin = std::min(yMin, py);
+        xMax = std::max(xMax, px);
+        yMax = std::max(yMax, py);
+    }
+    return pixelsTouched(xMin, yMin, xMax, yMax, limit);
 }
 
-void Renderer::copyImage(const std::string& path, const ImageCache::Entry& image,
-                         const SDL_Rect& source, const Affine& m, const Bounds& dst,
-                         const Color& mod, double alpha) {
+// Opaque parts of a skewed copy reach this far past their edge (in their pixels), so that
+// neighbours cover every pixel between them whatever the last bit of the arithmetic.
+constexpr double kOpaqueReach = 1.0 / 256;
+
+}  // namespace
+
+void Renderer::drawResampled(const void* object, const std::string& path,
+                             const ImageCache::Entry& image, const SDL_Rect& source,
+                             const PartMapping& mapping, const Affine& partToWindow, SDL_Rect area,
+                             SDL_Color c) {
+    const AlphaFacts& facts = alphaFacts(path, image);
+    // Only where the part's pixels that are not wholly transparent land (a pixel's reach more).
+    SDL_Rect visible;
+    if (!SDL_IntersectRect(&facts.visible, &source, &visible)) return;
+    visible.x -= source.x;
+    visible.y -= source.y;
+    const SDL_Rect& limit = clipStack_.empty() ? output_ : clipStack_.back();
+    const SDL_Rect reach = boxOf(partToWindow, visible, 1, limit);
+    if (!SDL_IntersectRect(&area, &reach, &area)) return;
+
+    // A stretch is kept in its own pixels (from the stretched image's corner), so that while the
+    // world slides at one scale the copy only moves; a turn is kept as it lands in the window.
+    const SDL_Point origin =
+        mapping.stretch ? SDL_Point{mapping.rect.x, mapping.rect.y} : SDL_Point{area.x, area.y};
+    const SDL_Rect needed{area.x - origin.x, area.y - origin.y, area.w, area.h};
+    Resampled& r = resampled_[object];
+    r.lastUsedFrame = frame_;
+    auto sameRect = [](const SDL_Rect& p, const SDL_Rect& q) {
+        return p.x == q.x && p.y == q.y && p.w == q.w && p.h == q.h;
+    };
+    const bool sameImage = r.texture && r.cache == images_ && r.imageId == image.id &&
+                           sameRect(r.source, source) && r.mapping.stretch == mapping.stretch;
+    auto sameAffine = [](const Affine& p, const Affine& q) {
+        return p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.e == q.e && p.f == q.f;
+    };
+    const PartMapping& was = r.mapping;
+    const bool sameSize = was.rect.w == mapping.rect.w && was.rect.h == mapping.rect.h;
+    const bool sameSamples =
+        sameImage && was.sdlTurn == mapping.sdlTurn &&
+        (mapping.stretch ? sameSize
+         : mapping.sdlTurn
+             ? sameSize && was.quarterTurn == mapping.quarterTurn &&
+                   sameAffine(was.toStretched, mapping.toStretched) &&
+                   sameAffine(was.cover, mapping.cover)
+             : sameAffine(was.toPart, mapping.toPart) && sameAffine(was.cover, mapping.cover) &&
+                   was.origin.x == origin.x && was.origin.y == origin.y);
+    SDL_Rect kept;
+    const bool holds =
+        sameSamples && SDL_IntersectRect(&r.region, &needed, &kept) && sameRect(kept, needed);
+    if (!holds) {
+        SDL_Rect region = needed;
+        if (sameSamples) {
+            // The copy held and the world slid: sample a margin ahead of it (less for a small
+            // copy, which would otherwise be mostly margin).
+            const int margin = std::clamp(std::min(needed.w, needed.h) / 4, 4, kSlideMargin);
+            region = SDL_Rect{needed.x - margin, needed.y - margin, needed.w + 2 * margin,
+                              needed.h + 2 * margin};
+            if (mapping.stretch) {
+                // (A stretch may cover one pixel past SDL's rectangle, up to its neighbour.)
+                const SDL_Rect whole{0, 0, mapping.rect.w + 1, mapping.rect.h + 1};
+                SDL_IntersectRect(&region, &whole, &region);
+            }
+        }
+        if (r.texture && (region.w > r.allocatedW || region.h > r.allocatedH)) {
+            SDL_DestroyTexture(r.texture);
+            r.texture = nullptr;
+        }
+        if (!r.texture) {
+            // Rounded up, so a copy that grows a little keeps its texture.
+            auto roundUp = [](int v) {
+                return (v + kResampledSlack - 1) / kResampledSlack * kResampledSlack;
+            };
+            r.allocatedW = roundUp(region.w);
+            r.allocatedH = roundUp(region.h);
+            r.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, r.allocatedW, r.allocatedH);
+            if (!r.texture) {
+                resampled_.erase(object);
+                return;
+            }
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        const SDL_Rect used{0, 0, region.w, region.h};
+        if (SDL_LockTexture(r.texture, &used, &pixels, &pitch) != 0) return;
+        const SDL_Rect inWindow{origin.x + region.x, origin.y + region.y, region.w, region.h};
+        resamplePart(*image.surface, source, mapping, static_cast<Uint32*>(pixels), pitch,
+                     inWindow.x, inWindow.y, inWindow);
+        SDL_UnlockTexture(r.texture);
+        r.cache = images_;
+        r.imageId = image.id;
+        r.source = source;
+        r.mapping = mapping;
+        r.region = region;
+    }
+    // A stretch of an opaque image is opaque; a turn leaves transparent corners.
+    const bool copy = mapping.stretch && facts.opaque && c.a == 255 && isWhite(c);
+    SDL_SetTextureBlendMode(r.texture, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(r.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(r.texture, c.a);
+    const SDL_Rect from{needed.x - r.region.x, needed.y - r.region.y, area.w, area.h};
+    SDL_RenderCopy(sdl_, r.texture, &from, &area);
+}
+
+void Renderer::copyImage(const void* object, const std::string& path,
+                         const ImageCache::Entry& image, const SDL_Rect& source, const Affine& m,
+                         const Bounds& dst, const Color& mod, double alpha) {
     const SDL_Color c = sdlColor(mod, alpha);
-    if (c.a == 0 || dst.width() <= 0 || dst.height() <= 0) return;
-    if (prepared_ && axisAligned(m) && m.a > 0 && m.d > 0) {
-        // SDL's software renderer cuts the rectangle it is given to whole pixels, toward zero.
-        const SDL_FRect rect = windowRect(m, dst);
-        const int w = static_cast<int>(rect.w), h = static_cast<int>(rect.h);
-        if (w <= 0 || h <= 0) return;
-        const bool unscaled = w == source.w && h == source.h;
-        if (!unscaled &&
-            cutByClipInside(static_cast<int>(rect.x), static_cast<int>(rect.y), w, h)) {
-            // SDL samples the part a clip leaves of a stretch anew; drawn its way.
-            if (const ImageTexture* t = imageTexture(path, image))
-                copyTexture(t->texture, source, t->width, t->height, m, dst, mod, alpha);
-            return;
-        }
-        const ImageTexture* t = unscaled ? imageTexture(path, image)
-                                         : preparedTexture(path, image, source, w, h, Turn{});
-        if (!t) return;
-        blitUnscaled(*t, unscaled ? source : SDL_Rect{0, 0, w, h}, static_cast<int>(rect.x),
-                     static_cast<int>(rect.y), c);
+    if (c.a == 0 || dst.width() <= 0 || dst.height() <= 0 || !image.surface) return;
+    if (!prepared_) {
+        if (const ImageTexture* t = imageTexture(path, image))
+            copyTexture(t->texture, source, t->width, t->height, m, dst, mod, alpha);
         return;
     }
-    TurnedCopy turned;
-    if (prepared_ && !axisAligned(m) && turnedCopy(m, dst, turned)) {
-        const int w = static_cast<int>(turned.rect.w), h = static_cast<int>(turned.rect.h);
-        const int quarters = quarterTurns(turned.angleDeg);
-        if (w > 0 && h > 0 && quarters >= 0) {
-            // A quarter turn only moves pixels: the turned copy is made once and blitted.
-            const Turn turn{quarters, turned.flip == SDL_FLIP_VERTICAL};
-            if (const ImageTexture* t = preparedTexture(path, image, source, w, h, turn)) {
-                const auto [dx, dy] = quarterTurnCorner(w, h, turned.angleDeg, turned.centre);
-                blitUnscaled(*t, SDL_Rect{0, 0, t->width, t->height},
-                             static_cast<int>(turned.rect.x) + dx,
-                             static_cast<int>(turned.rect.y) + dy, c);
-                return;
-            }
-        } else if (w > 0 && h > 0) {
-            // SDL turns the part stretched to its drawn size (handed over so, SDL only turns it).
-            const bool stretched = w != source.w || h != source.h;
-            const ImageTexture* t = stretched ? preparedTexture(path, image, source, w, h, Turn{})
-                                              : imageTexture(path, image);
-            if (!t) return;
-            const SDL_Rect from = stretched ? SDL_Rect{0, 0, w, h} : source;
-            turned.rect.w = static_cast<float>(w);
-            turned.rect.h = static_cast<float>(h);
-            if (const ImageTexture* taken =
-                    turnedTexture(path, image, *t, stretched, from, turned)) {
-                blitUnscaled(*taken, SDL_Rect{0, 0, taken->width, taken->height},
-                             static_cast<int>(turned.rect.x) - taken->originX,
-                             static_cast<int>(turned.rect.y) - taken->originY, c);
-                return;
-            }
-            SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(t->texture, c.a);
-            SDL_RenderCopyExF(sdl_, t->texture, &from, &turned.rect, turned.angleDeg,
-                              &turned.centre, turned.flip);
+    const SDL_Rect& limit = clipStack_.empty() ? output_ : clipStack_.back();
+    if (axisAligned(m) && m.a > 0 && m.d > 0) {
+        // SDL's software renderer cuts the rectangle it is given to whole pixels, toward zero.
+        const SDL_FRect rect = windowRect(m, dst);
+        const int x = static_cast<int>(rect.x), y = static_cast<int>(rect.y);
+        if (static_cast<int>(rect.w) == source.w && static_cast<int>(rect.h) == source.h) {
+            if (const ImageTexture* t = imageTexture(path, image))
+                blitUnscaled(*t, source, x, y, c);
             return;
         }
+        // Stretched as SDL stretches it, and on up to where the next image along begins, cut the
+        // same way: images that meet leave no pixel between them.
+        const int w = static_cast<int>(rect.w), h = static_cast<int>(rect.h);
+        if (w <= 0 || h <= 0) return;
+        const auto [xEnd, yEnd] = m.apply(dst.xMax, dst.yMax);
+        const SDL_Rect cover{x, y, std::max(w, static_cast<int>(static_cast<float>(xEnd)) - x),
+                             std::max(h, static_cast<int>(static_cast<float>(yEnd)) - y)};
+        PartMapping mapping;
+        mapping.stretch = true;
+        mapping.rect = SDL_Rect{x, y, w, h};
+        SDL_Rect area;
+        if (!SDL_IntersectRect(&cover, &limit, &area)) return;
+        const Affine partToWindow{static_cast<double>(w) / source.w,
+                                  0,
+                                  0,
+                                  static_cast<double>(h) / source.h,
+                                  static_cast<double>(x),
+                                  static_cast<double>(y)};
+        drawResampled(object, path, image, source, mapping, partToWindow, area, c);
+        return;
     }
-    if (const ImageTexture* t = imageTexture(path, image))
-        copyTexture(t->texture, source, t->width, t->height, m, dst, mod, alpha);
+    // Turned, flipped or skewed: window pixels are mapped back into the part, covered where the
+    // part lies.
+    const double sx = source.w / dst.width(), sy = source.h / dst.height();
+    const Affine localToPart{sx, 0, 0, sy, -dst.xMin * sx, -dst.yMin * sy};
+    const std::optional<Affine> toLocal = m.inverse();
+    if (!toLocal) return;
+    PartMapping mapping;
+    mapping.cover = mapping.toPart = toLocal->then(localToPart);
+    if (alphaFacts(path, image).opaque) mapping.reach = kOpaqueReach;
+    TurnedCopy turned;
+    if (turnedCopy(m, dst, turned)) {
+        // Sampled where SDL's turn samples: SDL cuts the unturned rectangle to whole pixels,
+        // toward zero, stretches the part to that size and turns it about the pivot there.
+        const int x = static_cast<int>(turned.rect.x), y = static_cast<int>(turned.rect.y);
+        const int w = static_cast<int>(turned.rect.w), h = static_cast<int>(turned.rect.h);
+        if (w <= 0 || h <= 0) return;
+        const double radians = turned.angleDeg * (kPi / 180.0);
+        const double cs = std::cos(radians), sn = std::sin(radians);
+        const double cx = turned.centre.x, cy = turned.centre.y;
+        // From the cut corner (so that a copy the world only slides keeps its samples): to the
+        // stretched part, turned about the pivot; a flip turns it upside down first.
+        const double flip = turned.flip == SDL_FLIP_VERTICAL ? -1 : 1;
+        const double v0 = cy + sn * cx - cs * cy;
+        mapping.origin = SDL_Point{x, y};
+        mapping.toStretched = Affine{
+            cs, -sn * flip, sn, cs * flip, cx - cs * cx - sn * cy, v0 * flip + (flip < 0 ? h : 0)};
+        const Affine covered = mapping.toStretched;
+        mapping.sdlTurn = true;
+        // SDL moves pixels for a turn by whole quarters, without mixing them; for any other turn
+        // its flip samples one pixel further along than a mirror would.
+        const int quarters = static_cast<int>(turned.angleDeg / 90);
+        mapping.quarterTurn = quarters == turned.angleDeg / 90;
+        if (flip < 0 && !mapping.quarterTurn) mapping.toStretched.f += 1;
+        mapping.rect = SDL_Rect{x, y, w, h};
+        const bool opaque = alphaFacts(path, image).opaque;
+        if (opaque && !mapping.quarterTurn) {
+            // A turned opaque image (a tile while the camera shakes) covers where it truly lies,
+            // so tiles that meet cover every pixel between them.
+            Affine& cover = mapping.cover;
+            cover.e += cover.a * x + cover.c * y;
+            cover.f += cover.b * x + cover.d * y;
+            mapping.reach = kOpaqueReach;
+        } else {
+            // Covered where SDL's turn puts the part, so a copy the world only slides keeps its
+            // samples. SDL's cut moves neighbours apart by up to two pixels: opaque images (a
+            // quarter-turned strip of grass) reach a pixel past their edge, their edge pixels
+            // repeated, so that neighbours cover every pixel between them.
+            const double ku = static_cast<double>(source.w) / w;
+            const double kv = static_cast<double>(source.h) / h;
+            const Affine& t = covered;
+            mapping.cover = Affine{t.a * ku, t.b * kv, t.c * ku, t.d * kv, t.e * ku, t.f * kv};
+            if (opaque) mapping.reach = std::max(ku, kv);
+        }
+    }
+    const Affine partToWindow = Affine{1 / sx, 0, 0, 1 / sy, dst.xMin, dst.yMin}.then(m);
+    const SDL_Rect area = boxOf(partToWindow, SDL_Rect{0, 0, source.w, source.h}, 0, limit);
+    if (area.w <= 0 || area.h <= 0) return;
+    drawResampled(object, path, image, source, mapping, partToWindow, area, c);
 }
 
 const Renderer::TextTexture* Renderer::textTexture(const Text& text, int pixelSize,
@@ -881,8 +745,9 @@ void Renderer::drawRect(const Rect& rect, const Affine& m, double alpha) {
     if (!rect.fillImage.empty()) {
         // A fill image that failed draws nothing, like an image that failed.
         if (const ImageCache::Entry* image = imageEntry(rect.fillImage); image && image->surface)
-            copyImage(rect.fillImage, *image, SDL_Rect{0, 0, image->surface->w, image->surface->h},
-                      m, b, Color{1, 1, 1, 1}, alpha);
+            copyImage(&rect, rect.fillImage, *image,
+                      SDL_Rect{0, 0, image->surface->w, image->surface->h}, m, b, Color{1, 1, 1, 1},
+                      alpha);
     } else {
         fillQuad(m, b, rect.fill, alpha);
     }
@@ -984,7 +849,7 @@ void Renderer::drawLine(const Line& line, const Affine& m, double alpha) {
 void Renderer::drawImage(const Image& image, const Affine& m, double alpha) {
     const ImageCache::Entry* entry = imageEntry(image.path);
     if (!entry || !entry->surface) return;
-    copyImage(image.path, *entry, SDL_Rect{0, 0, entry->surface->w, entry->surface->h}, m,
+    copyImage(&image, image.path, *entry, SDL_Rect{0, 0, entry->surface->w, entry->surface->h}, m,
               image.localBounds(), image.tint, alpha);
 }
 
@@ -1002,7 +867,7 @@ void Renderer::drawSprite(const Sprite& sprite, const Affine& m, double alpha) {
     const int index = sprite.sheetFrame() - 1;
     SDL_Rect src{(index % columns) * fw, (index / columns) * fh, fw, fh};
     if (index < 0 || src.x + fw > sheetW || src.y + fh > sheetH) return;  // not in the sheet
-    copyImage(sprite.path, *entry, src, m, sprite.localBounds(), Color{1, 1, 1, 1}, alpha);
+    copyImage(&sprite, sprite.path, *entry, src, m, sprite.localBounds(), Color{1, 1, 1, 1}, alpha);
 }
 
 void Renderer::drawText(const Text& text, const Affine& m, double alpha) {

@@ -18,17 +18,18 @@
 // triangles in the rare case of a skewed transform (a rotated child inside an unevenly scaled
 // group).
 //
-// On SDL's software renderer (every headless run) a scaled or turned copy is the expensive part:
-// SDL stretches the whole source into a scratch surface on every copy, even when most of it falls
-// off the window, and turns it into another. There the renderer keeps, per image part, one copy
-// already stretched to the pixel size it is drawn at (made with the same SDL stretch, so the
-// pixels are the ones SDL would blend) and blits that unscaled. A quarter turn only moves pixels,
-// so it is made once too; any other turn is handed to SDL already stretched, and once the same
-// turn is asked for in two frames running, SDL's turned pixels are taken once and blitted from
-// then on. Unscaled blits skip the fully transparent border of an image, and a wholly opaque image
-// drawn without tint or fade is copied instead of blended. The frame is the one SDL draws from
-// the direct copies, pixel for pixel. Image textures unused for a while are let go there (they
-// are plain copies of the cache's pixels); a GPU renderer keeps its textures and scales for free.
+// On SDL's software renderer (every headless run, and a window whose only GPU is a software one)
+// a scaled or turned copy is the expensive part: SDL stretches the whole source into a scratch
+// surface on every copy, even when most of it falls off the window, and turns it into another.
+// There the renderer stretches and turns images itself (engine/display/resample.h), sampling only
+// the window pixels a copy covers, as SDL samples them, into a texture kept per display object: a
+// copy that holds still is not sampled again, and a stretch that only slides is sampled a margin
+// ahead. A copy covers the pixels where its image truly lies, so tiles that meet leave no pixel
+// between them (SDL's rounding leaves some). Images drawn at their own size and unturned go to SDL
+// as they are, pixel for pixel SDL's; their fully transparent border is skipped, and a wholly
+// opaque image drawn without tint or fade is copied instead of blended. Image textures unused for
+// a while are let go there (they are plain copies of the cache's pixels); a GPU renderer keeps its
+// textures and scales for free.
 #pragma once
 
 #include <SDL.h>
@@ -44,6 +45,7 @@
 #include "engine/display/fonts.h"
 #include "engine/display/image_cache.h"
 #include "engine/display/letterbox.h"
+#include "engine/display/resample.h"
 
 namespace engine {
 
@@ -51,8 +53,8 @@ class Stage;
 
 class Renderer {
   public:
-    // How images reach SDL's software renderer: through the prepared copies described above, or
-    // every copy exactly as asked (what the prepared copies are checked against).
+    // How images reach SDL's software renderer: stretched and turned here as described above, or
+    // every copy handed to SDL exactly as asked (what the frames are checked against).
     enum class SoftwareCopies { Prepared, Direct };
 
     // Draws with `renderer`, which the caller owns and keeps alive longer than this object.
@@ -73,22 +75,13 @@ class Renderer {
     // Destroys every cached texture (they are made again as needed).
     void clearCache();
     std::size_t imageTextureCount() const { return imageTextures_.size(); }
-    std::size_t preparedTextureCount() const {
-        return preparedTextures_.size() + turnsTaken_.size();
-    }
-
-    // A quarter-turned copy: flipped top to bottom first if asked, then turned clockwise.
-    struct Turn {
-        int quarters = 0;  // 0..3
-        bool flipV = false;
-    };
+    std::size_t resampledTextureCount() const { return resampled_.size(); }
     std::size_t textTextureCount() const { return textTextures_.size(); }
 
     // Text textures unused for this many frames are destroyed (the race clock makes a new text
     // every frame).
     static constexpr std::uint64_t kTextKeepFrames = 60;
-    // On the software renderer, image textures (and stretched copies) unused for this many frames
-    // are destroyed.
+    // On the software renderer, image textures unused for this many frames are destroyed.
     static constexpr std::uint64_t kImageKeepFrames = 60;
 
   private:
@@ -108,10 +101,8 @@ class Renderer {
         const ImageCache* cache = nullptr;
         std::uint64_t imageId = 0;
         int width = 0, height = 0;     // pixels
-        int originX = 0, originY = 0;  // of a taken turn: where the unturned corner lies in it
-        int allocatedW = 0, allocatedH = 0;  // of a prepared copy: its texture, at least the size
-        bool opaque = false;                 // every pixel fully opaque (software renderer only)
-        SDL_Rect visible{0, 0, 0, 0};        // bounds of the pixels that are not fully transparent
+        bool opaque = false;           // every pixel fully opaque (software renderer only)
+        SDL_Rect visible{0, 0, 0, 0};  // bounds of the pixels that are not fully transparent
         std::uint64_t lastUsedFrame = 0;
     };
     struct TextTexture {
@@ -136,35 +127,44 @@ class Renderer {
         SDL_Rect visible{0, 0, 0, 0};
     };
     const AlphaFacts& alphaFacts(const std::string& path, const ImageCache::Entry& image);
-    // Prepared copies are made in textures rounded up to this many pixels, kept while the size
-    // stays within twice that, so a zoom does not make a texture every frame.
-    static constexpr int kPreparedSlack = 32;
 
     // The cache's entry of an image (decoding an image the cache let go), or null. Its surface is
     // null when the image failed.
     const ImageCache::Entry* imageEntry(const std::string& path);
     const ImageTexture* imageTexture(const std::string& path, const ImageCache::Entry& image);
-    // Part `source` of an image, stretched to w x h pixels and turned; one such copy per image
-    // part and turn.
-    const ImageTexture* preparedTexture(const std::string& path, const ImageCache::Entry& image,
-                                        const SDL_Rect& source, int w, int h, Turn turn);
-    // SDL's own turn of `from` of `texture` (a prepared stretch, or the image itself), taken once
-    // for a turn asked for in two frames running; null while it is left to SDL.
-    const ImageTexture* turnedTexture(const std::string& path, const ImageCache::Entry& image,
-                                      const ImageTexture& texture, bool stretched,
-                                      const SDL_Rect& from, const TurnedCopy& turned);
-    // Copies part `source` of an image onto the local rectangle `dst`.
-    void copyImage(const std::string& path, const ImageCache::Entry& image, const SDL_Rect& source,
-                   const Affine& m, const Bounds& dst, const Color& mod, double alpha);
+    // What a display object's image was last sampled to, kept while the object is drawn every
+    // frame: a copy that holds still is not sampled again, nor a stretch that only moves.
+    struct Resampled {
+        SDL_Texture* texture = nullptr;
+        int allocatedW = 0, allocatedH = 0;  // the texture's size, at least the region's
+        const ImageCache* cache = nullptr;
+        std::uint64_t imageId = 0;
+        SDL_Rect source{0, 0, 0, 0};
+        PartMapping mapping;
+        // What the texture holds from its top left corner: window pixels counted from the
+        // copy's corner (SDL's cut of it).
+        SDL_Rect region{0, 0, 0, 0};
+        std::uint64_t lastUsedFrame = 0;
+    };
+    static constexpr int kResampledSlack = 64;  // pixels
+    // How far ahead a copy is sampled once it slides unchanged: pixels, at most.
+    static constexpr int kSlideMargin = 48;
+    // Samples part `source` of an image for the window pixels of `area` that show it (into the
+    // object's texture, unless it holds them already) and blends them with colour `c`.
+    void drawResampled(const void* object, const std::string& path, const ImageCache::Entry& image,
+                       const SDL_Rect& source, const PartMapping& mapping,
+                       const Affine& partToWindow, SDL_Rect area, SDL_Color c);
+    // Copies part `source` of an image onto the local rectangle `dst`, for display object
+    // `object`.
+    void copyImage(const void* object, const std::string& path, const ImageCache::Entry& image,
+                   const SDL_Rect& source, const Affine& m, const Bounds& dst, const Color& mod,
+                   double alpha);
     // Sets keyBuffer_ to `head` and the formatted rest: the key of a cached texture.
     template <class... Args>
     void setKey(std::string_view head, const char* format, Args... args);
     // An unscaled, unrotated copy of `from` with its top left corner at window pixel (x, y).
     void blitUnscaled(const ImageTexture& t, SDL_Rect from, int x, int y, SDL_Color c);
     void sweepImageTextures();
-    // Whether a stretched copy to window rectangle (x, y, w, h) lies inside the output but is cut
-    // by the current clip: SDL then stretches only the part the clip leaves.
-    bool cutByClipInside(int x, int y, int w, int h) const;
     const TextTexture* textTexture(const Text& text, int pixelSize, int wrapPixels);
 
     // A quad of local rectangle `r` filled with `color` (alpha already multiplied).
@@ -189,14 +189,9 @@ class Renderer {
     SDL_Rect output_{0, 0, 0, 0};  // the whole target, pixels
 
     std::unordered_map<std::string, ImageTexture> imageTextures_;
-    // Stretched (and quarter-turned) copies, keyed by path, source rectangle and turn (software
-    // renderer only).
-    std::unordered_map<std::string, ImageTexture> preparedTextures_;
     std::unordered_map<std::string, AlphaFacts> alphaFacts_;  // by path (software renderer only)
-    // Turns taken from SDL, by path, part, size, angle, pivot and flip (software renderer only).
-    std::unordered_map<std::string, ImageTexture> turnsTaken_;
-    // Turns asked for but not taken yet, with the frame they were last asked for.
-    std::unordered_map<std::string, std::uint64_t> turnsAsked_;
+    // Stretched and turned copies by display object (software renderer only).
+    std::unordered_map<const void*, Resampled> resampled_;
     std::unordered_map<std::string, TextTexture> textTextures_;
     std::string keyBuffer_;  // reused for texture keys
 

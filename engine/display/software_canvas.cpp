@@ -6,6 +6,15 @@ namespace engine {
 
 SoftwareCanvas::SoftwareCanvas(int w, int h, std::string fontDir, Renderer::SoftwareCopies copies)
     : surface_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+    start(std::move(fontDir), copies);
+}
+
+SoftwareCanvas::SoftwareCanvas(SDL_Surface* target, std::string fontDir)
+    : surface_(target), ownsSurface_(false) {
+    start(std::move(fontDir), Renderer::SoftwareCopies::Prepared);
+}
+
+void SoftwareCanvas::start(std::string fontDir, Renderer::SoftwareCopies copies) {
     if (!surface_) {
         console(std::string("canvas: no surface to draw into (") + SDL_GetError() + ")");
         return;
@@ -21,7 +30,7 @@ SoftwareCanvas::SoftwareCanvas(int w, int h, std::string fontDir, Renderer::Soft
 SoftwareCanvas::~SoftwareCanvas() {
     renderer_.reset();  // textures go before their SDL renderer
     if (sdl_) SDL_DestroyRenderer(sdl_);
-    if (surface_) SDL_FreeSurface(surface_);
+    if (surface_ && ownsSurface_) SDL_FreeSurface(surface_);
 }
 
 void SoftwareCanvas::render(Stage& stage) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -80,6 +82,65 @@ inline constexpr Rgb kRed{255, 0, 0};
 inline constexpr Rgb kGreen{0, 255, 0};
 inline constexpr Rgb kBlue{0, 0, 255};
 inline constexpr Rgb kWhite{255, 255, 255};
+
+inline constexpr Uint32 kMagenta = 0xffff00ffu;  // ARGB8888
+
+// How far frame `a` lies from frame `b` inside `area`: the mean difference per colour channel
+// (levels of 255) and the largest; pixels where `gaps` is magenta (b's drawing over magenta, its
+// background showing through a gap of its own) are left out.
+struct FrameDifference {
+    double mean = 0;
+    int largest = 0;
+};
+
+inline FrameDifference frameDifference(const SDL_Surface& a, const SDL_Surface& b,
+                                       const SDL_Rect& area, const SDL_Surface* gaps = nullptr) {
+    FrameDifference d;
+    long long sum = 0, channels = 0;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const auto* rowA = static_cast<const Uint8*>(a.pixels) + y * a.pitch;
+        const auto* rowB = static_cast<const Uint8*>(b.pixels) + y * b.pitch;
+        const auto* rowGaps = gaps ? reinterpret_cast<const Uint32*>(
+                                         static_cast<const Uint8*>(gaps->pixels) + y * gaps->pitch)
+                                   : nullptr;
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            if (rowGaps && rowGaps[x] == kMagenta) continue;
+            channels += 3;
+            for (int channel = 0; channel < 3; ++channel) {  // ARGB8888: B, G, R in memory
+                const int diff = std::abs(rowA[4 * x + channel] - rowB[4 * x + channel]);
+                sum += diff;
+                d.largest = std::max(d.largest, diff);
+            }
+        }
+    }
+    d.mean = channels > 0 ? static_cast<double>(sum) / static_cast<double>(channels) : 0;
+    return d;
+}
+
+// Pixels of `area` where what lies under the stage shows through its drawing (a seam between
+// images that should meet): the stage drawn over two backgrounds, and the pixels that differ.
+inline int showThrough(SoftwareCanvas& canvas, Stage& stage, const SDL_Rect& area) {
+    SDL_Surface* s = canvas.surface();
+    auto drawOver = [&](Uint32 background) {
+        SDL_FillRect(s, nullptr, background);
+        canvas.renderer().draw(stage, canvas.renderer().outputLetterbox(stage));
+        SDL_RenderPresent(canvas.sdl());
+        return SDL_DuplicateSurface(s);
+    };
+    SDL_Surface* magenta = drawOver(kMagenta);
+    SDL_Surface* green = drawOver(0xff00ff00u);
+    int through = 0;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const auto* rowM = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(magenta->pixels) +
+                                                           y * magenta->pitch);
+        const auto* rowG =
+            reinterpret_cast<const Uint32*>(static_cast<Uint8*>(green->pixels) + y * green->pitch);
+        for (int x = area.x; x < area.x + area.w; ++x) through += rowM[x] != rowG[x];
+    }
+    SDL_FreeSurface(magenta);
+    SDL_FreeSurface(green);
+    return through;
+}
 
 // A software renderer drawing into a surface of the given window size.
 class SoftwareTarget {

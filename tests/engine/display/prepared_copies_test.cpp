@@ -1,9 +1,11 @@
-// The software renderer's prepared copies (images stretched once, quarter turns made once, other
-// turns taken once they hold, transparent borders skipped, opaque images copied) against every
-// copy handed to SDL as asked:
-// the frames agree pixel for pixel, at several window sizes, through zooms; unused copies go.
+// The software renderer's own stretch and turn (and its unscaled blits: transparent borders
+// skipped, opaque images copied) against every copy handed to SDL as asked: images drawn at their
+// own size agree pixel for pixel, stretches agree wherever SDL leaves no gap between tiles and
+// leave none themselves, turns stay within 2 levels per channel on average, through zooms and at
+// several window sizes; copies go with their objects.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -106,58 +108,157 @@ class PreparedCopiesTest : public ::testing::Test {
         stage.newImage(*panel, "images/disc.png", 370, 260, 40, 40);
     }
 
-    void expectSameFrames(int w, int h, SoftwareTarget& prepared) {
-        SoftwareTarget direct(w, h, Copies::Direct);
-        ASSERT_TRUE(direct.ok());
-        prepared.render(stage);
-        direct.render(stage);
-        EXPECT_EQ(firstDifference(*prepared.surface(), *direct.surface()), "")
-            << w << "x" << h << " at zoom " << world->xScale;
-    }
+    // The whole window, and SDL's frame of the stage drawn as asked.
+    static SDL_Rect whole(int w, int h) { return SDL_Rect{0, 0, w, h}; }
 };
 
-TEST_F(PreparedCopiesTest, DrawTheFrameSdlDrawsAtEveryWindowSizeAndZoom) {
-    build();
-    struct Size {
-        int w, h;
-    };
-    for (Size size : {Size{480, 320}, Size{960, 640}, Size{800, 600}, Size{333, 222}}) {
-        SoftwareTarget prepared(size.w, size.h);
-        ASSERT_TRUE(prepared.ok());
-        // The camera zooms out, holds, and zooms back in: copies are made, kept and replaced.
-        for (double zoom : {1.0, 0.93, 0.85, 0.85, 0.9, 1.0}) {
-            world->xScale = world->yScale = zoom;
-            expectSameFrames(size.w, size.h, prepared);
-        }
-        EXPECT_GT(prepared.renderer().preparedTextureCount(), 0u);
+// The pixels where `own` differs from SDL's frame `sdl` (drawn over magenta), leaving out those
+// where SDL let the magenta through.
+int differencesBesideSdlGaps(const SDL_Surface& own, const SDL_Surface& sdl) {
+    int count = 0;
+    for (int y = 0; y < own.h; ++y) {
+        const auto* a =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(own.pixels) + y * own.pitch);
+        const auto* b =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sdl.pixels) + y * sdl.pitch);
+        for (int x = 0; x < own.w; ++x) count += b[x] != kMagenta && a[x] != b[x];
+    }
+    return count;
+}
+
+TEST_F(PreparedCopiesTest, ImagesAtTheirOwnSizeAreSdlsToThePixel) {
+    // At the content size each image drawn at its pixel size, unturned: at fractional positions,
+    // off the window's edges, tinted, faded, sheet frames, in a clipped group.
+    for (auto [x, y] : {std::pair{10.3, 15.7}, {-12.5, 100.2}, {470.6, 310.9}, {200.0, 150.0}}) {
+        stage.newImage(stage.root(), "images/opaque.png", x, y, 50, 40);
+        auto disc = stage.newImage(stage.root(), "images/disc.png", x + 30.4, y + 20.6, 40, 40);
+        disc->alpha = 0.7;
+    }
+    auto tinted = stage.newImage(stage.root(), "images/opaque.png", 300.2, 60.8, 50, 40);
+    tinted->tint = Color{1, 0.5, 0.25, 1};
+    auto sprite = stage.newSprite(stage.root(), "images/sheet.png", SheetOptions{20, 20, 3},
+                                  {{"all", 1, 3, 0, 0}}, 120.5, 260.25);
+    panel = stage.newGroup(stage.root());
+    panel->clip = Bounds{300, 250, 380, 300};
+    stage.newImage(*panel, "images/opaque.png", 340, 280, 50, 40);
+    stage.newImage(*panel, "images/disc.png", 370, 260, 40, 40);
+    SoftwareTarget own(480, 320), sdl(480, 320, Copies::Direct);
+    ASSERT_TRUE(own.ok() && sdl.ok());
+    for (int frame = 1; frame <= 3; ++frame) {
+        sprite->setFrame(frame);
+        own.render(stage);
+        sdl.render(stage);
+        EXPECT_EQ(firstDifference(*own.surface(), *sdl.surface()), "") << "frame " << frame;
     }
 }
 
-TEST_F(PreparedCopiesTest, OneCopyPerImagePartAndUnusedOnesAreLetGo) {
+TEST_F(PreparedCopiesTest, StretchesAreSdlsWithoutItsGaps) {
+    // A row and a column of opaque tiles that meet, under a zooming group.
+    world->x = 240;
+    world->y = 160;
+    for (int i = 0; i < 6; ++i) {
+        stage.newImage(*world, "images/opaque.png", -250 + 100.0 * i, -40, 100, 80);
+        stage.newImage(*world, "images/opaque.png", -40, -200 + 80.0 * i, 100, 80);
+    }
+    for (auto [w, h] : {std::pair{960, 640}, {800, 600}, {333, 222}, {1200, 700}}) {
+        SoftwareTarget own(w, h);
+        SoftwareCanvas sdl(w, h, kSystemFontDir, Copies::Direct);
+        ASSERT_TRUE(own.ok() && sdl.ok());
+        for (double zoom : {1.0, 0.93, 0.85, 0.85, 0.871, 0.9, 1.013}) {
+            world->xScale = world->yScale = zoom;
+            world->x = 240 + zoom * 3.3;  // the world slides as it zooms
+            own.render(stage);
+            SDL_FillRect(sdl.surface(), nullptr, kMagenta);
+            sdl.renderer().draw(stage, sdl.renderer().outputLetterbox(stage));
+            SDL_RenderPresent(sdl.sdl());
+            EXPECT_EQ(differencesBesideSdlGaps(*own.surface(), *sdl.surface()), 0)
+                << w << "x" << h << " at zoom " << zoom;
+            // Where the tiles lie, nothing under them shows.
+            const auto [x0, y0] = own.renderer().outputLetterbox(stage).contentToWindow(
+                240 + zoom * (-300 + 3.3), 160 - zoom * 80);
+            const auto [x1, y1] = own.renderer().outputLetterbox(stage).contentToWindow(
+                240 + zoom * (300 + 3.3), 160);
+            SoftwareCanvas again(w, h);
+            const SDL_Rect row{
+                static_cast<int>(std::ceil(std::max(0.0, x0))), static_cast<int>(std::ceil(y0)),
+                static_cast<int>(std::min<double>(w, x1) - std::ceil(std::max(0.0, x0))),
+                static_cast<int>(y1 - std::ceil(y0))};
+            EXPECT_EQ(showThrough(again, stage, row), 0) << w << "x" << h << " at zoom " << zoom;
+        }
+    }
+}
+
+TEST_F(PreparedCopiesTest, TurnsStayWithinTwoLevelsOfSdls) {
+    // Art rather than noise (in noise a tenth of a pixel changes every pixel): soft colours.
+    auto soft = [this](const char* name, int w, int h, const std::function<int(int, int)>& alpha) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(s, nullptr);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const auto wave = [](double t) {
+                    return static_cast<Uint32>(127.5 + 127.5 * std::sin(t));
+                };
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
+                    static_cast<Uint32>(alpha(x, y)) << 24 | wave(x * 0.4) << 16 |
+                    wave(y * 0.3) << 8 | wave((x + y) * 0.2);
+            }
+        ASSERT_EQ(IMG_SavePNG(s, (dir.path() / name).string().c_str()), 0);
+        SDL_FreeSurface(s);
+    };
+    soft("images/opaque.png", 50, 40, [](int, int) { return 255; });
+    soft("images/disc.png", 40, 40, [](int x, int y) {
+        const double d = std::hypot(x - 19.5, y - 19.5);
+        return d > 15 ? 0 : d > 10 ? static_cast<int>(255 * (15 - d) / 5) : 255;
+    });
     build();
-    SoftwareTarget prepared(960, 640);
-    ASSERT_TRUE(prepared.ok());
-    prepared.render(stage);
-    const std::size_t copies = prepared.renderer().preparedTextureCount();
+    // (In a much smaller window these few small images are mostly edges, which follow where an
+    // image truly lies rather than SDL's rounding of it.)
+    for (auto [w, h] : {std::pair{480, 320}, {960, 640}, {800, 600}, {1200, 700}}) {
+        SoftwareCanvas own(w, h), sdl(w, h, kSystemFontDir, Copies::Direct);
+        ASSERT_TRUE(own.ok() && sdl.ok());
+        for (double zoom : {1.0, 0.93, 0.85, 0.85, 0.9}) {
+            world->xScale = world->yScale = zoom;
+            world->rotation = zoom == 0.85 ? 1.7 : 0;  // a shake turns the whole world
+            // SDL's turns leave out their last row and column: those gaps (found over magenta)
+            // are SDL's own, not a difference of the turn.
+            SDL_FillRect(sdl.surface(), nullptr, kMagenta);
+            sdl.renderer().draw(stage, sdl.renderer().outputLetterbox(stage));
+            SDL_RenderPresent(sdl.sdl());
+            SDL_Surface* gaps = SDL_DuplicateSurface(sdl.surface());
+            own.render(stage);
+            sdl.render(stage);
+            const FrameDifference d =
+                frameDifference(*own.surface(), *sdl.surface(), whole(w, h), gaps);
+            SDL_FreeSurface(gaps);
+            std::printf(
+                "%4dx%-4d zoom %.2f, world turned %.1f deg: mean difference %.3f levels "
+                "per channel (largest %d)\n",
+                w, h, zoom, world->rotation, d.mean, d.largest);
+            EXPECT_LE(d.mean, 2.0) << w << "x" << h << " at zoom " << zoom;
+        }
+    }
+}
+
+TEST_F(PreparedCopiesTest, CopiesGoWithTheirObjects) {
+    build();
+    SoftwareTarget own(960, 640);
+    ASSERT_TRUE(own.ok());
     for (double zoom = 0.99; zoom > 0.8; zoom -= 0.01) {
         world->xScale = world->yScale = zoom;
-        prepared.render(stage);
+        own.render(stage);
     }
-    EXPECT_EQ(prepared.renderer().preparedTextureCount(), copies) << "a new size replaces the old";
-    prepared.render(stage);
-    EXPECT_GT(prepared.renderer().preparedTextureCount(), copies)
-        << "turns held for two frames are taken";
-
+    EXPECT_GT(own.renderer().resampledTextureCount(), 0u);
     world->isVisible = panel->isVisible = false;
-    for (std::uint64_t f = 0; f <= Renderer::kImageKeepFrames + 30; ++f) prepared.render(stage);
-    EXPECT_EQ(prepared.renderer().preparedTextureCount(), 1u) << "the one image still shown";
-    EXPECT_EQ(prepared.renderer().imageTextureCount(), 0u);
+    own.render(stage);
+    EXPECT_EQ(own.renderer().resampledTextureCount(), 1u) << "the one image still shown";
+    for (std::uint64_t f = 0; f <= Renderer::kImageKeepFrames + 30; ++f) own.render(stage);
+    EXPECT_EQ(own.renderer().imageTextureCount(), 0u) << "nothing is drawn at its own size";
 
-    // A GPU-style renderer (here: asked for direct copies) prepares nothing.
+    // A GPU-style renderer (here: asked for direct copies) samples nothing itself.
     world->isVisible = true;
     SoftwareTarget direct(960, 640, Copies::Direct);
     direct.render(stage);
-    EXPECT_EQ(direct.renderer().preparedTextureCount(), 0u);
+    EXPECT_EQ(direct.renderer().resampledTextureCount(), 0u);
 }
 
 TEST_F(PreparedCopiesTest, ImagesOffTheStageLeaveTheCacheAndComeBackWhenDrawn) {

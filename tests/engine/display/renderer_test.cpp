@@ -210,6 +210,32 @@ TEST_F(RenderTest, LetterboxedWindowsDrawAtWindowResolution) {
     EXPECT_EQ(tall.pixel(400, 20), kGreen) << "content y -10 is window y 16.7";
 }
 
+TEST_F(RenderTest, ACanvasDrawsIntoAWindowFramebufferItDoesNotOwn) {
+    // A window system's framebuffer: no alpha channel, another size than the content.
+    SDL_Surface* framebuffer =
+        SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(framebuffer, nullptr);
+    writePng(dir.path() / "images/stripes.png", 8, 4,
+             [](int x, int) { return x % 2 ? kWhite : kRed; });
+    rect(stage.root(), 100, 50, 40, 20, kGreenFill);  // window x 160..240, y 80..120
+    auto turned = stage.newImage(stage.root(), "images/stripes.png", 300, 200, 40, 20);
+    turned->rotation = 30;
+    {
+        SoftwareCanvas canvas(framebuffer);
+        ASSERT_TRUE(canvas.ok());
+        canvas.render(stage);
+        EXPECT_EQ(pixelAt(framebuffer, 200, 100), kGreen);
+        EXPECT_EQ(pixelAt(framebuffer, 10, 10), kBlack);
+        const Rgb centre = pixelAt(framebuffer, 600, 400);
+        EXPECT_TRUE(near(centre, kRed, 60) || near(centre, kWhite, 60) ||
+                    near(centre, Rgb{255, 128, 128}, 60))
+            << "the turned image lies at its place: " << centre;
+    }
+    // The framebuffer outlives the canvas.
+    EXPECT_EQ(pixelAt(framebuffer, 200, 100), kGreen);
+    SDL_FreeSurface(framebuffer);
+}
+
 TEST_F(RenderTest, TextsAreDrawnInTheirBoundsAndTheirTexturesRecycled) {
     auto backdrop = rect(stage.root(), 240, 160, 480, 320, Color{0.5, 0.5, 0.5, 1});
     TextOptions o;
