@@ -36,6 +36,8 @@ constexpr double kLaneToAfterLine = 40, kLaneRampOut = 120;
 constexpr double kNearBehind = 50, kNearAhead = 80;
 // Centre to centre across the road: a car's width (18) between the two bodies.
 constexpr double kClearPoints = 36;
+// How close to the road edge the car's centre may come while keeping clear of another.
+constexpr double kClearEdgePoints = 16;
 // The sideways shift from the line moves at most this much a frame.
 constexpr double kShiftPerFrame = 3;
 // Neighbours farther than this, or off the road by more than this, are not in the way.
@@ -259,16 +261,20 @@ Vec2 Autopilot::aimOnLine(const race::CarState& car) {
         wanted += (style_.lanePoints - wanted) * smoothStep(std::clamp(w, 0.0, 1.0));
     }
     if (neighbours_.empty() && shift_ == 0) return at.at + at.left() * wanted;
-    double room = at.halfWidth - std::max(20.0, style_.marginPoints - 6);
-    if (std::min(at.wallLeft, at.wallRight) < kNearWallPoints) room -= kNearWallExtraMargin;
-    const double clear = clearOffset(car.carSpeed, wanted, room);
+    // To keep clear the car may use the road to a few points from its edge, less beside a wall.
+    const double left = at.halfWidth - kClearEdgePoints -
+                        (at.wallLeft < kNearWallPoints ? kNearWallExtraMargin : 0);
+    const double right = at.halfWidth - kClearEdgePoints -
+                         (at.wallRight < kNearWallPoints ? kNearWallExtraMargin : 0);
+    const double clear = clearOffset(car.carSpeed, wanted, -right, left);
     shift_ += std::clamp(clear - wanted - shift_, -kShiftPerFrame, kShiftPerFrame);
-    return at.at + at.left() * std::clamp(wanted + shift_, -room, room);
+    return at.at + at.left() * std::clamp(wanted + shift_, std::min(-right, wanted),
+                                          std::max(left, wanted));
 }
 
 // The offset nearest `wanted` that keeps a car's width from every car in the way, within
-// `room` of the centre line; `wanted` itself when no such place is free.
-double Autopilot::clearOffset(double speed, double wanted, double room) {
+// `lowest`..`highest` of the centre line; `wanted` itself when no such place is free.
+double Autopilot::clearOffset(double speed, double wanted, double lowest, double highest) {
     const auto& centre = line_.centre();
     const Vec2 here = centre.at(s_).at;
     std::vector<std::pair<double, double>> blocked;
@@ -293,7 +299,7 @@ double Autopilot::clearOffset(double speed, double wanted, double room) {
         }
     }
     auto isFree = [&](double o) {
-        if (std::abs(o) > room) return false;
+        if (o < lowest || o > highest) return false;
         for (const auto& [lo, hi] : blocked)
             if (o > lo && o < hi) return false;
         return true;

@@ -106,7 +106,7 @@ class Autopilot {
   private:
     void track(Vec2 p);
     Vec2 aimOnLine(const race::CarState& car);
-    double clearOffset(double s, double wanted, double halfRoom);
+    double clearOffset(double speed, double wanted, double lowest, double highest);
     Vec2 aimOnPit(const race::CarState& car);
 
     const RacingLine& line_;
