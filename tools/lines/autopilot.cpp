@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "tools/common/rng.h"
 #include "tracks/track_facts.h"
@@ -20,8 +21,27 @@ constexpr double kSettleShare = race::kSlideFraction / (race::kSlideFraction + r
 // A wall this close to the road edge (the pit wall) is given extra room.
 constexpr double kNearWallPoints = 20;
 constexpr double kNearWallExtraMargin = 12;
+// The pit lane is taken no later than this before the line, or the car meets the pit wall.
+constexpr double kLatestTurnIn = 150;
 // Drift beyond a steer step held back when pumping, degrees.
 constexpr double kPumpSlackDeg = 1;
+
+// A car keeps to its own lane across the road from here before the start line to here after
+// it, blending in and out over the ramps.
+constexpr double kLaneFromBeforeLine = 170, kLaneRampIn = 220;
+constexpr double kLaneToAfterLine = 40, kLaneRampOut = 120;
+
+// Another car is in the way while it is alongside or just ahead or behind: along the road
+// within these points of the car (now, or both a few frames on).
+constexpr double kNearBehind = 50, kNearAhead = 80;
+// Centre to centre across the road: a car's width (18) between the two bodies.
+constexpr double kClearPoints = 36;
+// How close to the road edge the car's centre may come while keeping clear of another.
+constexpr double kClearEdgePoints = 16;
+// The sideways shift from the line moves at most this much a frame.
+constexpr double kShiftPerFrame = 3;
+// Neighbours farther than this, or off the road by more than this, are not in the way.
+constexpr double kNeighbourRange = 260, kOffRoadSlack = 25;
 
 double smoothStep(double t) {
     return t * t * (3 - 2 * t);
@@ -61,7 +81,7 @@ RacingLine::RacingLine(const tracktools::CentreLine& centre, const DriveStyle& s
         const int corner = static_cast<int>(i);
         const double entryShare = std::min(1.0, style.outsideShare * rng.range(0.75, 1.15));
         const double exitShare = std::min(1.0, style.outsideShare * rng.range(0.75, 1.15));
-        const double inShare = std::min(1.0, style.insideShare * rng.range(0.8, 1.12));
+        const double inShare = std::clamp(style.insideShare * rng.range(0.8, 1.12), -1.0, 1.0);
         keys.push_back(
             {c.s0 - style.entryPoints * rng.range(0.7, 1.3), outside * entryShare, corner, false});
         if (std::abs(c.turnDeg) > 110) {
@@ -171,17 +191,21 @@ Vec2 RacingLine::pointAt(double s) const {
 
 // --- The pit lane ---
 
-PitRoute pitRoute(int track) {
+PitRoute pitRoute(int track, double boxPoints) {
     // Drawn for the lane above the straight (y 1446); the lanes below it (tracks 4 and 7, road
-    // at y 1427) are its mirror image.
+    // at y 1427) are its mirror image. The points along the pit sensor move across the lane to
+    // the car's box.
     static const std::vector<Vec2> kAbove = {
-        {1340, 1405}, {1245, 1362}, {1150, 1300}, {1050, 1282}, {880, 1280},
+        {1340, 1405}, {1245, 1362}, {1150, 1300}, {1050, 1282}, {1000, 1281}, {880, 1280},
         {700, 1285},  {620, 1300},  {550, 1330},  {505, 1365},  {440, 1415},
     };
     PitRoute route;
     const tracks::Point sensor = tracks::pitSensorCentre(track);
     const bool below = sensor.y > 1446;
-    for (Vec2 p : kAbove) route.points.push_back(below ? Vec2{p.x, 2865 - p.y} : p);
+    for (Vec2 p : kAbove) {
+        if (p.x > 650 && p.x < 1010) p.y -= boxPoints;
+        route.points.push_back(below ? Vec2{p.x, 2865 - p.y} : p);
+    }
     route.turnInBeforeLine = 260;
     return route;
 }
@@ -189,7 +213,7 @@ PitRoute pitRoute(int track) {
 // --- Autopilot ---
 
 Autopilot::Autopilot(const RacingLine& line, const DriveStyle& style, int track)
-    : line_(line), style_(style), pit_(pitRoute(track)) {}
+    : line_(line), style_(style), pit_(pitRoute(track, style.pitBoxPoints)) {}
 
 void Autopilot::track(Vec2 p) {
     const auto& centre = line_.centre();
@@ -218,9 +242,75 @@ void Autopilot::track(Vec2 p) {
     s_ = bestS;
 }
 
-Vec2 Autopilot::aimOnLine(const race::CarState& car) const {
+Vec2 Autopilot::aimOnLine(const race::CarState& car) {
     const double ahead = std::max(40.0, style_.lookAheadFrames * std::max(0.0, car.carSpeed));
-    return line_.pointAt(s_ + ahead);
+    const double s = s_ + ahead;
+    const tracktools::Sample at = line_.centre().at(s);
+    double wanted = line_.offsetAt(s);
+    // The car's own lane across the start line, unless it turns into the pits this lap.
+    if (!std::isnan(style_.lanePoints) && !pitWanted_) {
+        const double length = line_.centre().length();
+        const double lapS = line_.centre().wrap(s), before = length - lapS;
+        double w = 0;
+        if (lapS <= kLaneToAfterLine || before <= kLaneFromBeforeLine)
+            w = 1;
+        else if (lapS < kLaneToAfterLine + kLaneRampOut)
+            w = 1 - (lapS - kLaneToAfterLine) / kLaneRampOut;
+        else if (before < kLaneFromBeforeLine + kLaneRampIn)
+            w = 1 - (before - kLaneFromBeforeLine) / kLaneRampIn;
+        wanted += (style_.lanePoints - wanted) * smoothStep(std::clamp(w, 0.0, 1.0));
+    }
+    if (neighbours_.empty() && shift_ == 0) return at.at + at.left() * wanted;
+    // To keep clear the car may use the road to a few points from its edge, less beside a wall.
+    const double left = at.halfWidth - kClearEdgePoints -
+                        (at.wallLeft < kNearWallPoints ? kNearWallExtraMargin : 0);
+    const double right = at.halfWidth - kClearEdgePoints -
+                         (at.wallRight < kNearWallPoints ? kNearWallExtraMargin : 0);
+    const double clear = clearOffset(car.carSpeed, wanted, -right, left);
+    shift_ += std::clamp(clear - wanted - shift_, -kShiftPerFrame, kShiftPerFrame);
+    return at.at + at.left() * std::clamp(wanted + shift_, std::min(-right, wanted),
+                                          std::max(left, wanted));
+}
+
+// The offset nearest `wanted` that keeps a car's width from every car in the way, within
+// `lowest`..`highest` of the centre line; `wanted` itself when no such place is free.
+double Autopilot::clearOffset(double speed, double wanted, double lowest, double highest) {
+    const auto& centre = line_.centre();
+    const Vec2 here = centre.at(s_).at;
+    std::vector<std::pair<double, double>> blocked;
+    for (const Neighbour& n : neighbours_) {
+        // Now against the car now, and a few frames on against where the car will be then.
+        const double mine[2] = {s_, s_ + std::max(0.0, speed) * kSoonFrames};
+        const Vec2 theirs[2] = {n.now, n.soon};
+        for (int k = 0; k < 2; ++k) {
+            const Vec2 q = theirs[k];
+            if (tracktools::distance(q, here) > kNeighbourRange + 130 * k) continue;
+            double best = 1e18, bestS = mine[k];
+            for (double ds = -kNearBehind - 60; ds <= kNearAhead + 60; ds += 4) {
+                const double d = tracktools::distance(q, centre.at(mine[k] + ds).at);
+                if (d < best) best = d, bestS = mine[k] + ds;
+            }
+            const tracktools::Sample at = centre.at(bestS);
+            const double gap = bestS - mine[k];
+            if (best > at.halfWidth + kOffRoadSlack || gap < -kNearBehind || gap > kNearAhead)
+                continue;
+            const double d = tracktools::dot(q - at.at, at.left());
+            blocked.push_back({d - kClearPoints, d + kClearPoints});
+        }
+    }
+    auto isFree = [&](double o) {
+        if (o < lowest || o > highest) return false;
+        for (const auto& [lo, hi] : blocked)
+            if (o > lo && o < hi) return false;
+        return true;
+    };
+    if (isFree(wanted)) return wanted;
+    double chosen = wanted, nearest = 1e18;
+    for (const auto& [lo, hi] : blocked)
+        for (double o : {lo, hi})
+            if (isFree(o) && std::abs(o - wanted) < nearest)
+                chosen = o, nearest = std::abs(o - wanted);
+    return chosen;
 }
 
 Vec2 Autopilot::aimOnPit(const race::CarState& car) {
@@ -260,9 +350,10 @@ int Autopilot::steer(const race::CarState& car, long updateRuns, bool wantPit) {
     const double length = line_.centre().length();
     const double lapS = line_.centre().wrap(s_);
     // On the main straight, before the line: the last few hundred points of the lap.
-    const bool nearLine = lapS > length - pit_.turnInBeforeLine && lapS < length - 10 &&
+    const bool nearLine = lapS > length - pit_.turnInBeforeLine && lapS < length - kLatestTurnIn &&
                           car.x > 1330 && std::abs(angleBetween(car.travelHeading, 270)) < 30;
     if (!nearLine) pitTakenThisPass_ = false;
+    pitWanted_ = wantPit;
     if (wantPit && pitIndex_ < 0 && nearLine && !pitTakenThisPass_ && car.drivingEnabled) {
         pitIndex_ = 0;
         pitTakenThisPass_ = true;

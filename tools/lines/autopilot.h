@@ -7,9 +7,13 @@
 // pure pursuit with a dead band: aim at a point a little way along the line and touch a side
 // only when the car's heading (as it will be once the drift settles) misses that point by more
 // than the dead band.
+//
+// In a field the car keeps clear of the cars already driven: where one is near, ahead or
+// behind, the aim moves sideways to the free side nearest the line, a car's width clear of it.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "race/car_state.h"
@@ -31,6 +35,13 @@ struct DriveStyle {
     double weaveWavelength = 900;
     double lookAheadFrames = 7;  // the aim point, in frames of travel ahead
     double deadBandDeg = 3;      // heading error tolerated before a touch
+    // Where the car crosses the start line, points left of the centre line: each car of a field
+    // keeps its own place across the road there, so finished cars coast apart. NaN: the line's
+    // own offset.
+    double lanePoints = std::numeric_limits<double>::quiet_NaN();
+    // How far across the pit lane (points, away from the road is positive) the car stops at the
+    // pit sensor, so that two cars in the pits at once stand apart.
+    double pitBoxPoints = 0;
     std::uint64_t seed = 1;
 };
 
@@ -66,7 +77,14 @@ struct PitRoute {
     std::vector<Vec2> points;
     double turnInBeforeLine = 0;  // arc length before the line where the car heads for the lane
 };
-PitRoute pitRoute(int track);
+PitRoute pitRoute(int track, double boxPoints = 0);
+
+// Another car of the field as the autopilot sees it: where it is now and where it will be a few
+// frames on (its line is already driven, so its future is known).
+struct Neighbour {
+    Vec2 now;
+    Vec2 soon;
+};
 
 class Autopilot {
   public:
@@ -75,6 +93,10 @@ class Autopilot {
     // The steer input for the coming frame, after `updateRuns` runs of the race update.
     // `wantPit`: the tyres called for new ones, so the next pass of the pit lane takes it.
     int steer(const race::CarState& car, long updateRuns, bool wantPit);
+    // The other cars for the coming frame; they stay until replaced.
+    void setNeighbours(std::vector<Neighbour> neighbours) { neighbours_ = std::move(neighbours); }
+    // Frames ahead at which Neighbour::soon is taken.
+    static constexpr long kSoonFrames = 10;
 
     double progress() const { return s_; }  // arc length driven so far, unwrapped
     bool inPitRoute() const { return pitIndex_ >= 0; }
@@ -83,7 +105,8 @@ class Autopilot {
 
   private:
     void track(Vec2 p);
-    Vec2 aimOnLine(const race::CarState& car) const;
+    Vec2 aimOnLine(const race::CarState& car);
+    double clearOffset(double speed, double wanted, double lowest, double highest);
     Vec2 aimOnPit(const race::CarState& car);
 
     const RacingLine& line_;
@@ -93,6 +116,9 @@ class Autopilot {
     bool started_ = false;
     int pitIndex_ = -1;  // next point of the pit route; -1 off it
     bool pitTakenThisPass_ = false;
+    std::vector<Neighbour> neighbours_;
+    bool pitWanted_ = false;
+    double shift_ = 0;  // the offset the car keeps from its line to stay clear of the others
 };
 
 // Heading of a direction in the car's terms: degrees clockwise from up.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <stdexcept>
 
 #include "engine/app/app.h"
@@ -10,6 +11,7 @@
 #include "race/race_scene.h"
 #include "race/replay.h"
 #include "startup/settings_table.h"
+#include "startup/split.h"
 #include "startup/startup.h"
 #include "tracks/track_facts.h"
 
@@ -29,7 +31,28 @@ constexpr long kTrailEveryRuns = 3;
 // A car that loses this much speed in one frame outside a pit stop met a wall.
 constexpr double kWallSpeedDrop = 2;
 
+// Worn tyres blow above 0.9; a car stops unless they would finish below this.
+constexpr double kWearToFinish = 0.8;
+
 }  // namespace
+
+Trajectory replayTrajectory(const std::string& text, int gridSlot, long finishRun, long extraRuns) {
+    const startup::ReplayList list = startup::splitit(text, ",");
+    const tracks::Point spot = tracks::gridSlot(gridSlot);
+    race::ReplayedCar car;
+    car.list = &list;
+    car.x = spot.x;
+    car.y = spot.y;
+    race::PathReplay replay;
+    Trajectory out{{car.x, car.y}};
+    const long runs = finishRun + extraRuns;
+    for (long run = 1; run <= runs; ++run) {
+        replay.step(std::span<race::ReplayedCar>(&car, 1));
+        if (run == finishRun) race::PathReplay::finish(car);
+        out.push_back({car.x, car.y});
+    }
+    return out;
+}
 
 LineDriver::LineDriver(const std::filesystem::path& resourceDir,
                        const std::filesystem::path& scratchDir) {
@@ -146,16 +169,40 @@ DriveResult LineDriver::drive(const LineSpec& spec, const RacingLine& line,
             finishedAt = runs;
             result.finished = true;
             result.raceFrames = book.finalTimeFrames();
+            result.finishRun = runs;
         }
     };
     record();
+    // At the line before the lap of its stop the car decides, by the wear a lap so far, whether
+    // its tyres last to the finish; if not, it turns into the pit lane at the end of that lap
+    // and stops in the next, the lane lying past the line.
+    bool pitThisLap = false;
+    auto decidePit = [&](int lap) {
+        if (result.pitStops > 0 || lap < 2 || lap + 1 != std::max(spec.pitLap, spec.firstPitLap))
+            return false;
+        const double wear = scene.tyres().state().wear;
+        return wear + wear / (lap - 1) * (kLaps + 1 - lap) > kWearToFinish;
+    };
     while (runs < kMaxRuns && (finishedAt < 0 || runs < finishedAt + kRunsAfterFinish)) {
-        const bool wantPit =
-            scene.tyres().state().pitCallGiven && scene.lapBook().crossings() < kLaps;
-        car.steerInput = pilot.steer(car, runs, wantPit);
+        const int lapsBefore = scene.lapBook().crossings();
+        if (!spec.neighbours.empty()) {
+            std::vector<Neighbour> near;
+            for (const Trajectory* t : spec.neighbours) {
+                if (t->empty()) continue;
+                auto at = [t](long run) {
+                    return (*t)[static_cast<std::size_t>(
+                        std::min<long>(run, static_cast<long>(t->size()) - 1))];
+                };
+                near.push_back({at(runs), at(runs + Autopilot::kSoonFrames)});
+            }
+            pilot.setNeighbours(std::move(near));
+        }
+        car.steerInput = pilot.steer(car, runs, pitThisLap && result.pitStops == 0);
         const long before = scene.updateRuns();
         app_->runFrames(1);
         if (scene.updateRuns() != before) record();
+        const int lapsNow = scene.lapBook().crossings();
+        if (lapsNow != lapsBefore) pitThisLap = decidePit(lapsNow);
         if (trace && runs % 5 == 0)
             std::fprintf(stderr,
                          "%ld x %.1f y %.1f v %.2f h %.1f d %.1f steer %d track %d pit %d wear "

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/lines/autopilot.h"
+#include "tools/tracks/centre_line.h"
 
 namespace engine {
 class App;
@@ -23,11 +24,24 @@ class RaceScene;
 
 namespace lines {
 
+// Where a car of the field stands after each run of the race update from GO ([0] its grid spot).
+using Trajectory = std::vector<Vec2>;
+
+// A trajectory of a stored drive, as the race replays it: the text from grid slot `gridSlot`,
+// finished (coasting on) after `finishRun` runs, `extraRuns` runs past its end.
+Trajectory replayTrajectory(const std::string& text, int gridSlot, long finishRun, long extraRuns);
+
 struct LineSpec {
     int track = 1;
     int gridSlot = 1;
     int kart = 1;
     bool raining = false;
+    // The cars of the field already driven, to keep clear of.
+    std::vector<const Trajectory*> neighbours;
+    // The pit stop: in lap `pitLap` (never before `firstPitLap`), none when the tyres last to
+    // the finish.
+    int firstPitLap = 6;
+    int pitLap = 6;
 };
 
 struct DriveResult {
@@ -35,6 +49,7 @@ struct DriveResult {
     std::vector<int> lapFrames;  // laps 1..10, frames
     std::vector<bool> pitLaps;   // the lap held a pit stop
     int raceFrames = 0;          // GO to the finish
+    long finishRun = 0;          // runs of the race update at the finish
     long updateRuns = 0;         // runs of the race update recorded
     int offTrackFrames = 0;      // neither on the road nor in the pit lane
     int wallHits = 0;            // frames that began on a wall

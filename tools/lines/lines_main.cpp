@@ -5,10 +5,12 @@
 //   drovik_lines --designs tracks/designs --data tracks/data --resources build/resources
 //                --sheet build/lines-contact-sheet.png [--jobs N] [--tracks 1,3]
 //
-// Work is split by (track, grid slot): one forked worker drives the five lines of a slot (both
-// dry difficulty-1 lines, the rain lines at both difficulties and the dry difficulty-2 line), so
-// it can check the slot's difficulty-2 lines against its difficulty-1 lines. Every line's seed
-// comes from its track, module and place alone, so the files are the same however the work is
+// The lines of one race-day condition are driven as a field: slot 1 first, and every later
+// slot keeping clear of the lines already driven for the slots before it (in the dry both texts
+// of every slot, since the race draws either). Each slot laps in the session range of the place
+// it qualified in, holds its own lane across the road at the start line and its own box in the
+// pits. Work is split by (track, condition), one forked worker each; every line's seed comes
+// from its track, module and place alone, so the files are the same however the work is
 // scheduled.
 #include <cairo.h>
 #include <sys/wait.h>
@@ -28,11 +30,14 @@
 
 #include "race/kart_tuning.h"
 #include "race/race_config.h"
+#include "screens/classification.h"
 #include "tools/common/rng.h"
 #include "tools/lines/autopilot.h"
 #include "tools/lines/line_drive.h"
 #include "tools/tracks/centre_line.h"
+#include "tools/tracks/checker.h"
 #include "tools/tracks/design.h"
+#include "tracks/track_facts.h"
 
 namespace fs = std::filesystem;
 using namespace lines;
@@ -41,8 +46,11 @@ namespace {
 
 constexpr int kTracks = 10;
 constexpr int kSlots = 8;
-constexpr int kMaxAttempts = 60;
-constexpr int kHardTries = 16;  // a difficulty-2 line is the fastest of this many tries
+constexpr int kMaxAttempts = 20;      // driving styles tried for a line in its field
+constexpr int kMaxLoneAttempts = 40;  // ... and alone, when none finds a clean way through it
+constexpr int kPaceTries = 7;         // drives of one style to bring its laps into the range
+// A driven car's trajectory runs on this long after its finish, coasting, for the later slots.
+constexpr long kTrajectoryTailRuns = 300;
 // Every stored text is longer than this (a little above the 27,000 the store promises).
 constexpr std::size_t kMinTextChars = 27300;
 
@@ -53,17 +61,7 @@ struct Band {
 constexpr Band kCarBands[kSlots] = {{10, 12}, {8, 12}, {7, 10}, {5, 8},
                                     {4, 7},   {3, 6},  {2, 5},  {1, 4}};
 
-// The lap times the race day gives the computer cars of each track (the fastest slot's lowest
-// to the slowest slot's highest, frames): the dry difficulty-1 lines lap inside them.
-struct LapRange {
-    int lo, hi;
-};
-constexpr LapRange kLapRanges[kTracks] = {{323, 414}, {420, 540}, {330, 460}, {388, 510},
-                                          {518, 630}, {462, 635}, {428, 555}, {480, 610},
-                                          {388, 500}, {478, 610}};
-
-// The five lines of a slot, in the order a worker drives them: difficulty 1 first, so that the
-// difficulty-2 lines can be held against them.
+// The five lines of a slot.
 enum class Kind { DryFirst, DrySecond, RainEasy, RainHard, DryHard };
 constexpr Kind kKinds[] = {Kind::DryFirst, Kind::DrySecond, Kind::RainEasy, Kind::RainHard,
                            Kind::DryHard};
@@ -104,14 +102,65 @@ std::uint64_t lineSeed(int track, const KindInfo& k, int slot, int attempt) {
     return h;
 }
 
+// The race-day conditions, each driven as one field: the dry difficulty-1 field of both `paths`
+// texts and the three `pathsx` levels.
+struct Condition {
+    const char* name;
+    std::vector<Kind> kinds;
+    int adjustment;  // on the session range: +5 in rain, -12 at difficulty 2
+    int slowerThan;  // the condition whose lines each of this one's must finish after, or -1
+};
+const std::vector<Condition>& conditions() {
+    static const std::vector<Condition> all = {
+        {"dry", {Kind::DryFirst, Kind::DrySecond}, 0, 3},
+        {"rain", {Kind::RainEasy}, 5, 2},
+        {"rain hard", {Kind::RainHard}, 5 - 12, -1},
+        {"dry hard", {Kind::DryHard}, -12, -1},
+    };
+    return all;
+}
+
+// The laps a slot's line must keep to: the session range of its place, adjusted.
+struct LapWindow {
+    double lo, hi, target;
+};
+LapWindow lapWindow(int track, int slot, int adjustment) {
+    const screens::DrawBounds b = screens::sessionDrawBounds(track, slot);
+    const double lo = b.lowFrames + adjustment, hi = b.highFrames + adjustment;
+    // Aimed low in the range, so that the field is as quick as its qualifying, yet clear of
+    // the lower bound.
+    return {lo, hi, lo + std::max(8.0, 0.3 * (hi - lo))};
+}
+
+// The pit stop of a slot: the front half of the grid stops in lap 6, the rear half in lap 7
+// (sooner only when the tyres ask for it), each slot of a half in its own box across the lane.
+constexpr int kFirstPitLap = 6;
+int pitLapOf(int slot) {
+    return slot <= 4 ? kFirstPitLap : kFirstPitLap + 1;
+}
+constexpr double kPitBoxSpacing = 28;
+double pitBoxOf(int slot) {
+    // Slots k and 9 - k share a box: they stand there laps apart.
+    return kPitBoxSpacing * (std::min(slot, kSlots + 1 - slot) - 2.5);
+}
+
+// Every slot's lane across the road at the start line: six lanes a car's width and more apart,
+// slots 1 and 8 sharing one and 2 and 7 another, since their finishes lie far apart.
+double laneOf(const tracktools::CentreLine& centre, int slot) {
+    const double half = centre.at(0).halfWidth - 19;
+    constexpr int kLane[kSlots] = {1, 4, 0, 5, 2, 3, 4, 1};
+    return half * (-1 + 2 * kLane[slot - 1] / 5.0);
+}
+
 // The kart and the driving style of a line. Harder lines take the stronger half of the band,
 // hug the inside, aim closer and correct sooner; every attempt after a failed one drives a
-// little more carefully.
+// little more carefully. `widen` slows a line down: its apexes move out towards the middle of
+// the road and past it.
 struct LinePlan {
     int kart = 1;
     DriveStyle style;
 };
-LinePlan plan(int track, Kind kind, int slot, int attempt, int widen) {
+LinePlan plan(int track, Kind kind, int slot, int attempt, double widen, int kartBias = 0) {
     const KindInfo k = info(kind);
     tools::Rng rng(lineSeed(track, k, slot, attempt));
     const Band band = kCarBands[slot - 1];
@@ -123,6 +172,10 @@ LinePlan plan(int track, Kind kind, int slot, int attempt, int widen) {
     } else {
         p.kart = rng.integer(band.lo, band.hi);
     }
+    // A line that came out too quick (or too slow) for its slot takes the band's slowest (or
+    // quickest) kart.
+    if (kartBias < 0) p.kart = band.lo;
+    if (kartBias > 0) p.kart = band.hi;
     DriveStyle& s = p.style;
     s.seed = rng.next();
     const double care = attempt * 0.06;
@@ -148,10 +201,7 @@ LinePlan plan(int track, Kind kind, int slot, int attempt, int widen) {
         s.deadBandDeg = rng.range(2.5, 4.5);
     }
     s.weaveWavelength = rng.range(600, 1400);
-    // A line whose laps came out quicker than the track's times allow swings wider through the
-    // corners: apexes move out towards the middle of the road and past it.
-    s.insideShare -= 0.22 * widen;
-    s.weavePoints += 1.5 * widen;
+    s.insideShare = std::max(-1.0, s.insideShare - 0.22 * widen);
     if (k.raining) s.lookAheadFrames += 0.8;
 
     return p;
@@ -164,6 +214,7 @@ struct Args {
     // A single drive for trying the autopilot out: --try T SLOT KIND ATTEMPT
     bool single = false;
     int tryTrack = 1, trySlot = 1, tryKind = 0, tryAttempt = 0;
+    double tryWiden = 0;
 };
 
 bool parseArgs(int argc, char** argv, Args& a) {
@@ -188,6 +239,8 @@ bool parseArgs(int argc, char** argv, Args& a) {
             std::stringstream list(argv[++i]);
             std::string t;
             while (std::getline(list, t, ',')) a.tracks.push_back(std::atoi(t.c_str()));
+        } else if (arg == "--widen" && i + 1 < argc) {
+            a.tryWiden = std::atof(argv[++i]);
         } else if (arg == "--try" && i + 4 < argc) {
             a.single = true;
             a.tryTrack = std::atoi(argv[++i]);
@@ -209,7 +262,7 @@ bool parseArgs(int argc, char** argv, Args& a) {
 struct LineRecord {
     int track = 0, slot = 0, kind = 0, kart = 0, attempt = 0;
     int raceFrames = 0, pitStops = 0, offTrackFrames = 0;
-    long updateRuns = 0;
+    long updateRuns = 0, finishRun = 0;
     bool clean = false;
     std::vector<int> lapFrames;
     std::vector<int> pitLaps;
@@ -220,7 +273,7 @@ struct LineRecord {
 void writeRecord(std::ostream& out, const LineRecord& r) {
     out << r.track << ' ' << r.slot << ' ' << r.kind << ' ' << r.kart << ' ' << r.attempt << ' '
         << r.raceFrames << ' ' << r.pitStops << ' ' << r.offTrackFrames << ' ' << r.updateRuns
-        << ' ' << r.clean << ' ' << r.lapFrames.size();
+        << ' ' << r.finishRun << ' ' << r.clean << ' ' << r.lapFrames.size();
     for (std::size_t i = 0; i < r.lapFrames.size(); ++i)
         out << ' ' << r.lapFrames[i] << ' ' << r.pitLaps[i];
     out << ' ' << r.trail.size();
@@ -232,7 +285,7 @@ void writeRecord(std::ostream& out, const LineRecord& r) {
 bool readRecord(std::istream& in, LineRecord& r) {
     std::size_t laps = 0, trail = 0;
     if (!(in >> r.track >> r.slot >> r.kind >> r.kart >> r.attempt >> r.raceFrames >> r.pitStops >>
-          r.offTrackFrames >> r.updateRuns >> r.clean >> laps))
+          r.offTrackFrames >> r.updateRuns >> r.finishRun >> r.clean >> laps))
         return false;
     r.lapFrames.resize(laps);
     r.pitLaps.resize(laps);
@@ -278,11 +331,23 @@ bool loadTrack(const fs::path& designs, int track, TrackLine& out) {
 }
 
 LineRecord driveLine(LineDriver& driver, const TrackLine& t, int track, int slot, Kind kind,
-                     int attempt, int widen = 0) {
+                     int attempt, double widen = 0,
+                     const std::vector<const Trajectory*>& neighbours = {}, int kartBias = 0,
+                     bool earliestStop = false) {
     const KindInfo k = info(kind);
-    const LinePlan p = plan(track, kind, slot, attempt, widen);
+    LinePlan p = plan(track, kind, slot, attempt, widen, kartBias);
+    p.style.lanePoints = laneOf(t.centre, slot);
+    p.style.pitBoxPoints = pitBoxOf(slot);
     const RacingLine line(t.centre, p.style);
-    const DriveResult d = driver.drive({track, slot, p.kart, k.raining}, line, p.style);
+    LineSpec spec;
+    spec.track = track;
+    spec.gridSlot = slot;
+    spec.kart = p.kart;
+    spec.raining = k.raining;
+    spec.neighbours = neighbours;
+    spec.firstPitLap = kFirstPitLap;
+    spec.pitLap = earliestStop ? kFirstPitLap : pitLapOf(slot);
+    const DriveResult d = driver.drive(spec, line, p.style);
     LineRecord r;
     r.track = track;
     r.slot = slot;
@@ -292,6 +357,7 @@ LineRecord driveLine(LineDriver& driver, const TrackLine& t, int track, int slot
     r.raceFrames = d.raceFrames;
     r.pitStops = d.pitStops;
     r.updateRuns = d.updateRuns;
+    r.finishRun = d.finishRun;
     r.offTrackFrames = d.offTrackFrames;
     r.clean = d.clean();
     r.lapFrames = d.lapFrames;
@@ -315,63 +381,152 @@ std::string describe(const LineRecord& r, const std::string& note) {
            note;
 }
 
-// Drives the five lines of one slot. Every line must stay on the road and off the walls and be
-// long enough for the store; the difficulty-2 line of each weather is the fastest of a number of
-// tries, and each difficulty-1 line of that weather takes the first try that is slower than it
-// over the race.
-std::vector<LineRecord> driveSlot(LineDriver& driver, const TrackLine& t, int track, int slot) {
+// How a drive's laps sit in its window: the share inside, and the median lap, pit laps aside.
+struct LapFit {
+    double inside = 0, median = 0;
+    // ... and for the dry difficulty-1 lines no lap outside the track's times, and the race
+    // within what it must beat
+    bool pitsOk = true;
+};
+LapFit lapFit(const LineRecord& r, const LapWindow& w) {
+    LapFit fit;
+    // The dry difficulty-1 lines keep every lap but the pit lap inside the track's times.
+    const KindInfo k = info(static_cast<Kind>(r.kind));
+    const tracktools::LapRange track = tracktools::kLapRanges[r.track - 1];
+    const bool wholeTrack = !k.raining && k.difficulty == 1;
+    std::vector<int> laps;
+    for (std::size_t i = 0; i < r.lapFrames.size(); ++i) {
+        if (r.pitLaps[i]) {
+            // Lap i + 1 held the stop.
+            fit.pitsOk = fit.pitsOk && static_cast<int>(i) + 1 >= kFirstPitLap;
+            continue;
+        }
+        laps.push_back(r.lapFrames[i]);
+        fit.inside += r.lapFrames[i] >= w.lo && r.lapFrames[i] <= w.hi;
+        if (wholeTrack && (r.lapFrames[i] < track.lo || r.lapFrames[i] > track.hi))
+            fit.pitsOk = false;
+    }
+    fit.pitsOk = fit.pitsOk && r.pitStops <= 1;
+    if (laps.empty()) return fit;
+    fit.inside /= static_cast<double>(laps.size());
+    std::sort(laps.begin(), laps.end());
+    fit.median = laps[laps.size() / 2];
+    return fit;
+}
+
+constexpr double kMinInside = 0.9;
+// How far a line's median lap may stand from its slot's pace: the slots' paces lie 4 to 10
+// frames apart, so the field spreads lap by lap in grid order.
+constexpr double kPaceSlack = 2.5;
+
+// Drives one line of a field: style after style, each brought to the slot's pace by widening
+// or tightening it, until a drive is clean, long enough, pits as planned and laps in the window.
+LineRecord driveFieldLine(LineDriver& driver, const TrackLine& t, int track, int slot, Kind kind,
+                          const LapWindow& window, const std::vector<const Trajectory*>& neighbours,
+                          int slowerThan) {
     auto usable = [](const LineRecord& r) { return r.clean && r.text.size() >= kMinTextChars; };
-    std::map<int, LineRecord> done;
-    int toBeat[2] = {0, 0};  // difficulty-2 race frames, dry and rain
-    for (Kind kind : {Kind::DryHard, Kind::RainHard}) {
-        const KindInfo k = info(kind);
-        LineRecord best;
-        bool have = false;
-        for (int attempt = 0; attempt < kHardTries || !have; ++attempt) {
-            if (attempt >= kMaxAttempts) break;
-            LineRecord r = driveLine(driver, t, track, slot, kind, attempt);
-            if (!usable(r)) continue;
-            if (!have || r.raceFrames < best.raceFrames) best = std::move(r), have = true;
-        }
-        if (!have) {
-            best = driveLine(driver, t, track, slot, kind, 0);
-            say(describe(best, ", NOT USABLE after every attempt"));
-        }
-        toBeat[k.raining ? 1 : 0] = best.raceFrames;
-        say(describe(best, ""));
-        done[static_cast<int>(kind)] = std::move(best);
-    }
-    for (Kind kind : {Kind::DryFirst, Kind::DrySecond, Kind::RainEasy}) {
-        const KindInfo k = info(kind);
-        LineRecord best;
-        bool have = false;
-        int widen = 0;
-        for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-            LineRecord r = driveLine(driver, t, track, slot, kind, attempt, widen);
-            // The dry race-day lines keep every lap but the pit laps inside the track's times.
-            bool tooFast = false, tooSlow = false;
-            if (!k.raining)
-                for (std::size_t i = 0; i < r.lapFrames.size(); ++i) {
-                    if (r.pitLaps[i]) continue;
-                    tooFast = tooFast || r.lapFrames[i] < kLapRanges[track - 1].lo;
-                    tooSlow = tooSlow || r.lapFrames[i] > kLapRanges[track - 1].hi;
+    LineRecord best;
+    double bestScore = -2, bestSpareScore = -100;
+    LapFit bestFit;
+    LineRecord spare;
+    // In the field first; a line that finds no clean way through it is driven alone.
+    // The harder lines widen half as far, so that the easier ones can always come out slower.
+    const double maxWiden = info(kind).difficulty == 2 ? 4 : 8;
+    // In the field with the slot's own stop; where the tyres do not last to it, stopping in the
+    // first lap allowed; and last, alone.
+    const std::vector<const Trajectory*> alone;
+    struct Pass {
+        const std::vector<const Trajectory*>* field;
+        bool earliestStop;
+        int attempts;
+    };
+    for (const Pass& pass :
+         {Pass{&neighbours, false, kMaxAttempts}, Pass{&neighbours, true, kMaxAttempts / 2},
+          Pass{&alone, true, kMaxLoneAttempts}}) {
+        if (bestScore > -2) break;
+        const std::vector<const Trajectory*>* field = pass.field;
+        const int attempts = pass.attempts;
+        int kartBias = 0;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            double widen = 0, lastWiden = 0, lastMedian = 0, cleanWiden = 0;
+            bool haveLast = false;
+            for (int pace = 0; pace < kPaceTries; ++pace) {
+                LineRecord r = driveLine(driver, t, track, slot, kind, attempt, widen, *field,
+                                         kartBias, pass.earliestStop);
+                if (!usable(r)) {
+                    // Too wide for this style: back to halfway from the last clean drive.
+                    if (!haveLast || std::abs(widen - cleanWiden) < 0.3) break;
+                    widen = (widen + cleanWiden) / 2;
+                    continue;
                 }
-            if (usable(r) && !tooFast && !tooSlow && r.raceFrames > toBeat[k.raining ? 1 : 0]) {
-                best = std::move(r);
-                have = true;
-                break;
+                cleanWiden = widen;
+                LapFit fit = lapFit(r, window);
+                // Laps in the window first, then the median nearest the slot's pace.
+                const double score = fit.inside - std::abs(fit.median - window.target) / 1000;
+                // Should no drive finish after the harder line, the best that keeps the rest.
+                const double spareScore = score + (fit.pitsOk ? 10 : 0);
+                if (spareScore > bestSpareScore) spare = r, bestSpareScore = spareScore;
+                if (r.raceFrames <= slowerThan) fit.pitsOk = false;
+                if (fit.pitsOk && score > bestScore) {
+                    best = r, bestScore = score, bestFit = fit;
+                    if (field == &alone) say(describe(r, ", driven alone"));
+                }
+                if (fit.pitsOk && fit.inside >= kMinInside &&
+                    std::abs(fit.median - window.target) <= kPaceSlack)
+                    return r;
+                // The next widening from how the last two answered; about 4 frames a lap a
+                // step until then.
+                double slope = 4;
+                if (haveLast && std::abs(widen - lastWiden) > 1e-6) {
+                    const double sl = (fit.median - lastMedian) / (widen - lastWiden);
+                    if (sl > 1) slope = sl;
+                }
+                lastWiden = widen, lastMedian = fit.median, haveLast = true;
+                const double step = std::clamp((window.target - fit.median) / slope, -2.0, 2.0);
+                const double next = std::clamp(widen + step, -2.0, maxWiden);
+                if (std::abs(next - widen) < 0.05) break;  // as far as this style goes
+                widen = next;
             }
-            if (tooFast && r.clean) ++widen;
+            if (bestScore > -2)
+                kartBias = bestFit.median < window.target ? -1 : bestFit.median > window.target;
         }
-        if (!have) {
-            best = driveLine(driver, t, track, slot, kind, 0);
-            say(describe(best, ", NOT USABLE after every attempt"));
-        }
-        say(describe(best, ""));
-        done[static_cast<int>(kind)] = std::move(best);
     }
+    if (bestScore <= -2 && bestSpareScore > -100) {
+        best = spare;
+        say(describe(best, ", NOT slower than the harder line"));
+    } else if (bestScore <= -2) {
+        best = driveLine(driver, t, track, slot, kind, 0, 0, {});
+        say(describe(best, ", NOT USABLE after every attempt"));
+    } else if (bestFit.inside < kMinInside) {
+        say(describe(best, ", laps NOT IN " + std::to_string(static_cast<int>(window.lo)) + ".." +
+                               std::to_string(static_cast<int>(window.hi))));
+    }
+    return best;
+}
+
+// Drives the lines of one condition on one track as a field, slot by slot; `slowerThan`: per
+// slot the race frames each line must stay above (the slot's line of the harder difficulty).
+std::vector<LineRecord> driveField(LineDriver& driver, const TrackLine& t, int track,
+                                   const Condition& condition,
+                                   const std::map<int, int>& slowerThan) {
     std::vector<LineRecord> out;
-    for (Kind kind : kKinds) out.push_back(std::move(done[static_cast<int>(kind)]));
+    std::vector<Trajectory> driven;
+    driven.reserve(kSlots * condition.kinds.size());
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        std::vector<const Trajectory*> neighbours;
+        for (const Trajectory& d : driven) neighbours.push_back(&d);
+        const LapWindow window = lapWindow(track, slot, condition.adjustment);
+        for (Kind kind : condition.kinds) {
+            const auto beat = slowerThan.find(slot);
+            LineRecord r = driveFieldLine(driver, t, track, slot, kind, window, neighbours,
+                                          beat == slowerThan.end() ? 0 : beat->second);
+            say(describe(r, ""));
+            out.push_back(std::move(r));
+        }
+        for (std::size_t i = out.size() - condition.kinds.size(); i < out.size(); ++i)
+            driven.push_back(
+                replayTrajectory(out[i].text, slot, out[i].finishRun, kTrajectoryTailRuns));
+    }
     return out;
 }
 
@@ -474,7 +629,8 @@ int trySingle(const Args& a) {
     int status = 0;
     {
         LineDriver driver(a.resources, dir);
-        LineRecord r = driveLine(driver, t, a.tryTrack, a.trySlot, kKinds[a.tryKind], a.tryAttempt);
+        LineRecord r = driveLine(driver, t, a.tryTrack, a.trySlot, kKinds[a.tryKind], a.tryAttempt,
+                                 a.tryWiden);
         say(describe(r, r.clean ? " clean" : " NOT CLEAN"));
         if (!a.sheet.empty()) drawSheet(a.sheet, {{a.tryTrack, t}}, {r}, nullptr);
         status = r.clean ? 0 : 2;
@@ -491,7 +647,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: drovik_lines --designs DIR --data DIR --resources DIR [--sheet PNG]"
                      " [--jobs N] [--tracks 1,2,...]\n"
                      "       drovik_lines --designs DIR --resources DIR --try TRACK SLOT KIND "
-                     "ATTEMPT [--sheet PNG]\n";
+                     "ATTEMPT [--widen W] [--sheet PNG]\n";
         return 1;
     }
     if (args.single) return trySingle(args);
@@ -501,76 +657,93 @@ int main(int argc, char** argv) {
         if (!loadTrack(args.designs, t, tracks[t])) return 1;
 
     struct Job {
-        int track, slot;
+        int track, condition;
     };
     std::vector<Job> jobs;
     for (int t : args.tracks)
-        for (int p = 1; p <= kSlots; ++p) jobs.push_back({t, p});
+        for (int c = 0; c < static_cast<int>(conditions().size()); ++c) jobs.push_back({t, c});
     int workers =
         args.jobs > 0 ? args.jobs : static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
-    workers = std::min<int>(workers, static_cast<int>(jobs.size()));
     const fs::path results = scratchDir("results");
-    say("drovik_lines: " + std::to_string(jobs.size() * 5) + " lines on " +
-        std::to_string(workers) + " workers");
+    say("drovik_lines: " + std::to_string(args.tracks.size() * kSlots * 5) + " lines on " +
+        std::to_string(std::min<int>(workers, static_cast<int>(jobs.size() / 2))) + " workers");
+    auto resultFile = [&](const Job& job) {
+        return results /
+               ("t" + std::to_string(job.track) + "c" + std::to_string(job.condition) + ".txt");
+    };
 
-    // Each worker takes every workers-th slot; its results go to one file per slot.
-    std::vector<pid_t> children;
-    for (int w = 0; w < workers; ++w) {
-        const pid_t pid = ::fork();
-        if (pid < 0) {
-            std::cerr << "drovik_lines: fork failed\n";
-            return 1;
-        }
-        if (pid == 0) {
-            int status = 0;
-            try {
-                const fs::path dir = scratchDir("w" + std::to_string(w));
-                {
-                    LineDriver driver(args.resources, dir);
-                    for (std::size_t j = static_cast<std::size_t>(w); j < jobs.size();
-                         j += static_cast<std::size_t>(workers)) {
-                        const Job& job = jobs[j];
-                        auto lines = driveSlot(driver, tracks.at(job.track), job.track, job.slot);
-                        std::ofstream out(results / ("t" + std::to_string(job.track) + "s" +
-                                                     std::to_string(job.slot) + ".txt"));
-                        for (const auto& r : lines) writeRecord(out, r);
-                    }
-                }
-                fs::remove_all(dir);
-            } catch (const std::exception& e) {
-                std::cerr << "drovik_lines: worker " << w << ": " << e.what() << "\n";
-                status = 1;
-            }
-            std::fflush(nullptr);
-            ::_exit(status);
-        }
-        children.push_back(pid);
-    }
-    bool workersOk = true;
-    for (pid_t pid : children) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) workersOk = false;
-    }
-    if (!workersOk) {
-        std::cerr << "drovik_lines: a worker failed; nothing written\n";
-        return 1;
-    }
-
+    // The difficulty-2 fields first, then the difficulty-1 ones, which must be slower slot by
+    // slot. Each worker of a round takes every workers-th field; its results go to one file per
+    // field.
     std::vector<LineRecord> records;
-    for (const Job& job : jobs) {
-        std::ifstream in(
-            results / ("t" + std::to_string(job.track) + "s" + std::to_string(job.slot) + ".txt"));
-        LineRecord r;
-        int count = 0;
-        while (readRecord(in, r)) {
-            records.push_back(r);
-            ++count;
+    std::map<std::pair<int, int>, std::map<int, int>> finishes;  // (track, condition) -> slot
+    for (const bool secondRound : {false, true}) {
+        std::vector<Job> round;
+        for (const Job& job : jobs)
+            if ((conditions()[static_cast<std::size_t>(job.condition)].slowerThan >= 0) ==
+                secondRound)
+                round.push_back(job);
+        const int roundWorkers = std::min<int>(workers, static_cast<int>(round.size()));
+        std::vector<pid_t> children;
+        for (int w = 0; w < roundWorkers; ++w) {
+            const pid_t pid = ::fork();
+            if (pid < 0) {
+                std::cerr << "drovik_lines: fork failed\n";
+                return 1;
+            }
+            if (pid == 0) {
+                int status = 0;
+                try {
+                    const fs::path dir = scratchDir("w" + std::to_string(w));
+                    {
+                        LineDriver driver(args.resources, dir);
+                        for (std::size_t j = static_cast<std::size_t>(w); j < round.size();
+                             j += static_cast<std::size_t>(roundWorkers)) {
+                            const Job& job = round[j];
+                            const Condition& c =
+                                conditions()[static_cast<std::size_t>(job.condition)];
+                            auto lines = driveField(driver, tracks.at(job.track), job.track, c,
+                                                    finishes[{job.track, c.slowerThan}]);
+                            std::ofstream out(resultFile(job));
+                            for (const auto& r : lines) writeRecord(out, r);
+                        }
+                    }
+                    fs::remove_all(dir);
+                } catch (const std::exception& e) {
+                    std::cerr << "drovik_lines: worker " << w << ": " << e.what() << "\n";
+                    status = 1;
+                }
+                std::fflush(nullptr);
+                ::_exit(status);
+            }
+            children.push_back(pid);
         }
-        if (count != 5) {
-            std::cerr << "drovik_lines: slot " << job.slot << " of track " << job.track
-                      << " came back incomplete; nothing written\n";
+        bool workersOk = true;
+        for (pid_t pid : children) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) workersOk = false;
+        }
+        if (!workersOk) {
+            std::cerr << "drovik_lines: a worker failed; nothing written\n";
             return 1;
+        }
+        for (const Job& job : round) {
+            std::ifstream in(resultFile(job));
+            LineRecord r;
+            std::size_t count = 0;
+            while (readRecord(in, r)) {
+                int& slowest = finishes[{job.track, job.condition}][r.slot];
+                slowest = std::max(slowest, r.raceFrames);
+                records.push_back(r);
+                ++count;
+            }
+            const Condition& condition = conditions()[static_cast<std::size_t>(job.condition)];
+            if (count != kSlots * condition.kinds.size()) {
+                std::cerr << "drovik_lines: the " << condition.name << " field of track "
+                          << job.track << " came back incomplete; nothing written\n";
+                return 1;
+            }
         }
     }
     fs::remove_all(results);

@@ -115,7 +115,8 @@ LineSensors lineSensors(int track) {
     return sensors;
 }
 
-LineReplay replayLine(const LineSensors& sensors, tracks::Point start, std::string_view text) {
+LineReplay replayLine(const LineSensors& sensors, tracks::Point start, std::string_view text,
+                      bool keepPoses) {
     namespace body = race::body;
     LineReplay out;
     const startup::ReplayList list = startup::splitit(text, ",");
@@ -234,6 +235,13 @@ LineReplay replayLine(const LineSensors& sensors, tracks::Point start, std::stri
                 out.pitStopLaps.push_back(static_cast<int>(out.crossingFrames.size()));
             }
         }
+        if (keepPoses) {
+            const bool standing = std::abs(car.x - previousX) <= kStandingUnits &&
+                                  std::abs(car.y - previousY) <= kStandingUnits;
+            out.poses.push_back({static_cast<float>(car.x), static_cast<float>(car.y),
+                                 static_cast<float>(car.rotation),
+                                 pitLaneTouches > 0 && standing && car.speed == 0});
+        }
     }
     closeOffStretch(frame);
     if (onPitSensor && !pitTouch.stood) out.problems.push_back(pitTouchProblem(pitTouch));
@@ -337,23 +345,8 @@ std::vector<std::string> lineFormProblems(std::string_view text) {
 
 namespace {
 
-struct LineJob {
-    int track = 0;
-    tracks::PathsKind kind = tracks::PathsKind::Paths;
-    int slot = 0, alternative = 0;
-    std::string name;  // "track3pathsx line 5"
-    std::string_view text;
-
-    bool difficultyOne() const { return kind == tracks::PathsKind::Paths || alternative == 1; }
-};
-
-struct LineResult {
-    LineReplay replay;
-    std::vector<std::string> form;
-};
-
 // Race frames to the finish, the eleventh crossing; nothing for a line that never gets there.
-std::optional<double> finishFrame(const LineResult& result) {
+std::optional<double> finishFrame(const StoredLine& result) {
     if (result.replay.crossingFrames.size() < static_cast<std::size_t>(kLineCrossings))
         return std::nullopt;
     return static_cast<double>(result.replay.crossingFrames[kLineCrossings - 1]);
@@ -368,67 +361,79 @@ struct Average {
 
 }  // namespace
 
-LineCheckReport checkLines(const std::filesystem::path& dir, const std::vector<int>& only,
-                           unsigned threads) {
-    LineCheckReport report;
-    std::vector<int> trackList = only;
-    if (trackList.empty())
-        for (int t = 1; t <= tracks::kTrackCount; ++t) trackList.push_back(t);
+StoredLines replayStoredLines(const std::filesystem::path& dir, const std::vector<int>& only,
+                              unsigned threads, bool keepPoses) {
+    StoredLines out;
+    out.tracks = only;
+    if (out.tracks.empty())
+        for (int t = 1; t <= tracks::kTrackCount; ++t) out.tracks.push_back(t);
 
     // Modules and sensors are read here, on one thread; the replays only read them.
-    std::vector<tracks::PathsModule> modules;
-    modules.reserve(trackList.size() * 2);
+    out.modules.reserve(out.tracks.size() * 2);
     std::map<int, LineSensors> sensors;
-    std::vector<LineJob> jobs;
-    std::map<int, std::vector<std::string>> moduleFaults;
-    for (int track : trackList) {
+    for (int track : out.tracks) {
         sensors.emplace(track, lineSensors(track));
         for (tracks::PathsKind kind : {tracks::PathsKind::Paths, tracks::PathsKind::PathsX}) {
-            modules.push_back(tracks::loadPathsModule(dir, track, kind));
-            const tracks::PathsModule& module = modules.back();
+            out.modules.push_back(tracks::loadPathsModule(dir, track, kind));
+            const tracks::PathsModule& module = out.modules.back();
             const std::string name = tracks::pathsModuleName(track, kind);
             // A damaged module still hands out its good lines; those are checked too.
             if (!module.valid())
-                moduleFaults[track].push_back("track " + std::to_string(track) + ", " + name +
-                                              ": " + module.fault);
+                out.moduleFaults[track].push_back("track " + std::to_string(track) + ", " + name +
+                                                  ": " + module.fault);
             const int perSlot = tracks::textsPerSlot(kind);
             for (int slot = 1; slot <= tracks::kPathSlots; ++slot)
                 for (int alternative = 1; alternative <= perSlot; ++alternative) {
                     const std::string_view text = module.text(slot, alternative);
                     if (text.empty()) continue;
                     const int line = (slot - 1) * perSlot + alternative;
-                    jobs.push_back({track, kind, slot, alternative,
-                                    name + " line " + std::to_string(line), text});
+                    StoredLine stored;
+                    stored.track = track;
+                    stored.kind = kind;
+                    stored.slot = slot;
+                    stored.alternative = alternative;
+                    stored.name = name + " line " + std::to_string(line);
+                    stored.text = text;
+                    out.lines.push_back(std::move(stored));
                 }
         }
     }
 
-    std::vector<LineResult> results(jobs.size());
-    {
-        if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-        threads = std::min<unsigned>(threads,
-                                     static_cast<unsigned>(std::max<std::size_t>(1, jobs.size())));
-        // Each replay has its own physics world and display objects; the threads share only
-        // what they read. Results stay in job order, so the report is the same on any count.
-        std::atomic<std::size_t> next{0};
-        auto work = [&] {
-            for (std::size_t i = next++; i < jobs.size(); i = next++) {
-                const LineJob& job = jobs[i];
-                results[i].form = lineFormProblems(job.text);
-                results[i].replay =
-                    replayLine(sensors.at(job.track), tracks::gridSlot(job.slot), job.text);
-            }
-        };
-        std::vector<std::thread> pool;
-        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-        work();
-        for (std::thread& thread : pool) thread.join();
-    }
+    std::vector<StoredLine>& jobs = out.lines;
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    threads =
+        std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(1, jobs.size())));
+    // Each replay has its own physics world and display objects; the threads share only what
+    // they read. Results stay in line order, so the report is the same on any count.
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            StoredLine& job = jobs[i];
+            job.form = lineFormProblems(job.text);
+            job.replay =
+                replayLine(sensors.at(job.track), tracks::gridSlot(job.slot), job.text, keepPoses);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool) thread.join();
+    return out;
+}
+
+LineCheckReport checkLines(const std::filesystem::path& dir, const std::vector<int>& only,
+                           unsigned threads) {
+    LineCheckReport report;
+    const StoredLines stored = replayStoredLines(dir, only, threads, false);
+    const std::vector<int>& trackList = stored.tracks;
+    const std::vector<StoredLine>& jobs = stored.lines;
+    const std::vector<StoredLine>& results = jobs;
+    std::map<int, std::vector<std::string>> moduleFaults = stored.moduleFaults;
     report.checked = static_cast<int>(jobs.size());
 
     // What the lines are held to: the opening most of them share.
     std::vector<std::string_view> shared, difficultyOne;
-    for (const LineJob& job : jobs) {
+    for (const StoredLine& job : jobs) {
         shared.push_back(openingOf(job.text, kSharedSamples));
         if (job.difficultyOne()) difficultyOne.push_back(openingOf(job.text, kOpeningRunSamples));
     }
@@ -444,10 +449,10 @@ LineCheckReport checkLines(const std::filesystem::path& dir, const std::vector<i
         Average dryOne, rainOne, rainTwo, dryTwo, slotOneLength, slotEightLength;
         int lines = 0, pitStops = 0;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
-            const LineJob& job = jobs[i];
+            const StoredLine& job = jobs[i];
             if (job.track != track) continue;
             ++lines;
-            const LineResult& result = results[i];
+            const StoredLine& result = results[i];
             std::vector<std::string> problems = result.form;
             if (openingOf(job.text, kSharedSamples) != sharedOpening)
                 problems.push_back("its first four samples are not the ones the other lines share");

@@ -11,12 +11,14 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/physics/physics.h"
 #include "race/race_world.h"
+#include "tracks/paths.h"
 #include "tracks/track_facts.h"
 
 namespace tracktools {
@@ -38,18 +40,26 @@ struct LineSensors {
 // Track T's sensors, built from its data as the race builds them.
 LineSensors lineSensors(int track);
 
+// Where a replayed car stands after one frame, for the field checks.
+struct ReplayPose {
+    float x = 0, y = 0, rotation = 0;
+    bool pitStanding = false;  // standing still in the pit lane
+};
+
 struct LineReplay {
     std::vector<long> crossingFrames;   // frame of each crossing, frames from GO (1 is the first)
     std::vector<int> pitStopLaps;       // laps (1 from the first crossing) with a pit stop
     long frames = 0;                    // frames replayed
     std::vector<std::string> problems;  // what is wrong, one sentence each
+    std::vector<ReplayPose> poses;      // frame f at [f - 1], when asked for
 };
 
 // Replays `text` from `start` (facing 270, as on the grid) until the text has ended and the car
 // has stopped coasting, and reports crossings other than eleven, a lap whose checkpoints are not
 // 1 to 9 once each in order, a touch of the pit sensor outside a pit stop and any stretch off the
-// surface and pit lane.
-LineReplay replayLine(const LineSensors& sensors, tracks::Point start, std::string_view text);
+// surface and pit lane. `keepPoses`: also keeps where the car stood after every frame.
+LineReplay replayLine(const LineSensors& sensors, tracks::Point start, std::string_view text,
+                      bool keepPoses = false);
 
 // What is wrong with one text's form alone: pieces that are not whole samples of stored numbers
 // (a closing "/" allowed), the length, and the opening every text shares (speed 0 for four
@@ -61,6 +71,30 @@ struct LineCheckReport {
     std::vector<std::string> summary;   // one line per track
     std::vector<std::string> problems;  // "track 3, track3pathsx line 5: ..."
 };
+
+// One stored line as the checks see it.
+struct StoredLine {
+    int track = 0;
+    tracks::PathsKind kind = tracks::PathsKind::Paths;
+    int slot = 0, alternative = 0;
+    std::string name;  // "track3pathsx line 5"
+    std::string_view text;
+    LineReplay replay;
+    std::vector<std::string> form;
+
+    bool difficultyOne() const { return kind == tracks::PathsKind::Paths || alternative == 1; }
+};
+
+// The racing-line modules of `tracks` (all ten when empty) in `dir`, every line replayed over its
+// track's sensors on `threads` threads (0: one per processor), in module and line order.
+struct StoredLines {
+    std::vector<tracks::PathsModule> modules;  // what the texts point into
+    std::vector<StoredLine> lines;
+    std::map<int, std::vector<std::string>> moduleFaults;  // by track
+    std::vector<int> tracks;
+};
+StoredLines replayStoredLines(const std::filesystem::path& dir, const std::vector<int>& tracks,
+                              unsigned threads, bool keepPoses);
 
 // Checks the racing-line modules of `tracks` (all ten when empty) in `dir`: every line replayed
 // and its form, and what holds between lines (shared openings, no two alike, lap times of the
