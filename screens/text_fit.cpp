@@ -4,15 +4,13 @@
 #include <cmath>
 #include <string>
 
+#include "engine/ui/utf8.h"
+
 namespace screens {
 
 namespace {
 
 constexpr const char* kEllipsis = "\u2026";
-
-bool continuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 }  // namespace
 
@@ -20,9 +18,7 @@ void shortenToWidth(engine::Text& text, double maxWidth) {
     if (text.width() <= maxWidth) return;
     std::string kept = text.text;
     while (!kept.empty()) {
-        // The last character: its continuation bytes, then its lead byte.
-        while (!kept.empty() && continuationByte(kept.back())) kept.pop_back();
-        if (!kept.empty()) kept.pop_back();
+        kept.resize(engine::utf8::previousBoundary(kept, kept.size()));  // the last character
         // A name cut after a blank would end in a gap before the ellipsis.
         while (!kept.empty() && kept.back() == ' ') kept.pop_back();
         text.text = kept + kEllipsis;

@@ -17,21 +17,18 @@ void appendHex(std::string& out, unsigned char c) {
     out += kDigits[c & 0xf];
 }
 
-// Appends `text` with every byte a terminal could act on escaped: C0 controls, DEL, C1 controls
-// (U+0080..U+009F) and bytes that are not UTF-8. A tab stays in a line of the game's own;
-// `quoting` escapes it too, and quotes and backslashes. Stops once `maxBytes` of `text` went
-// in; returns how many did.
+// Appends `text` with every byte a terminal could act on escaped: the controls and reordering
+// marks a shown line must not hold, and bytes that are not UTF-8. A tab stays in a line of the
+// game's own; `quoting` escapes it too, and quotes and backslashes. Stops once `maxBytes` of `text`
+// went in; returns how many did.
 std::size_t appendEscaped(std::string& out, std::string_view text, std::size_t maxBytes,
                           bool quoting) {
     std::size_t pos = 0;
     while (pos < text.size() && pos < maxBytes) {
         const std::size_t len = utf8::wellFormedLength(text, pos);
         const auto c = static_cast<unsigned char>(text[pos]);
-        bool control = false;
-        if (len == 1)
-            control = (c < 0x20 && (c != '\t' || quoting)) || c == 0x7f;
-        else if (len == 2)
-            control = c == 0xc2 && static_cast<unsigned char>(text[pos + 1]) < 0xa0;
+        const bool control =
+            len > 0 && utf8::isLineControl(text.substr(pos, len)) && (c != '\t' || quoting);
         if (len == 0 || control) {
             const std::size_t bytes = len == 0 ? 1 : len;
             for (std::size_t i = 0; i < bytes; ++i)

@@ -32,4 +32,14 @@ std::size_t wellFormedLength(std::string_view s, std::size_t pos) {
     return len;
 }
 
+bool isLineControl(std::string_view character) {
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
+    if (character.size() == 1) return at(0) < 0x20 || at(0) == 0x7F;
+    if (character.size() == 2) return at(0) == 0xC2 && at(1) < 0xA0;  // U+0080..U+009F
+    if (character.size() != 3 || at(0) != 0xE2) return false;
+    if (at(1) == 0x80) return at(2) >= 0xAA && at(2) <= 0xAE;  // U+202A..U+202E
+    if (at(1) == 0x81) return at(2) >= 0xA6 && at(2) <= 0xA9;  // U+2066..U+2069
+    return false;
+}
+
 }  // namespace engine::utf8

@@ -10,4 +10,9 @@ namespace engine::utf8 {
 // continuation byte, an overlong form, a surrogate, a value past U+10FFFF or a cut sequence).
 std::size_t wellFormedLength(std::string_view text, std::size_t pos);
 
+// Whether the well-formed `character` is one a line of shown text must not hold: C0 and C1
+// controls and DEL, and the bidirectional embeddings, overrides and isolates, which reorder
+// whatever follows them.
+bool isLineControl(std::string_view character);
+
 }  // namespace engine::utf8

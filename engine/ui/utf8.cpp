@@ -9,17 +9,6 @@ bool isContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
-// Characters that a single line of shown text must not hold: C0 and C1 controls and DEL, and
-// the bidirectional embeddings, overrides and isolates, which reorder whatever follows them.
-bool isLineControl(std::string_view character) {
-    auto at = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
-    if (character.size() == 1) return at(0) < 0x20 || at(0) == 0x7F;
-    if (character.size() == 2) return at(0) == 0xC2 && at(1) < 0xA0;  // U+0080..U+009F
-    if (character.size() != 3 || at(0) != 0xE2) return false;
-    if (at(1) == 0x80) return at(2) >= 0xAA && at(2) <= 0xAE;  // U+202A..U+202E
-    if (at(1) == 0x81) return at(2) >= 0xA6 && at(2) <= 0xA9;  // U+2066..U+2069
-    return false;
-}
 }  // namespace
 
 std::size_t previousBoundary(std::string_view text, std::size_t pos) {
