@@ -42,6 +42,15 @@ constexpr double kClearEdgePoints = 16;
 constexpr double kShiftPerFrame = 3;
 // Neighbours farther than this, or off the road by more than this, are not in the way.
 constexpr double kNeighbourRange = 260, kOffRoadSlack = 25;
+// A car ahead within this many points along the road and closer than this across is followed:
+// its speed is held, less once the gap, centre to centre, is down to kFollowGap (a car's
+// length of 36 and a little).
+constexpr double kFollowAhead = 95, kFollowWidth = 32, kFollowGap = 55;
+constexpr double kCloseInSpeed = 0.4;
+// In the pits a car standing still within this many points across is in the car's own box.
+constexpr double kStandingSpeed = 0.05, kOwnBoxWidth = 14;
+// A car slower than this share of the car's own speed has finished: it is passed, not followed.
+constexpr double kFollowMinShare = 0.5;
 
 double smoothStep(double t) {
     return t * t * (3 - 2 * t);
@@ -260,6 +269,7 @@ Vec2 Autopilot::aimOnLine(const race::CarState& car) {
             w = 1 - (before - kLaneFromBeforeLine) / kLaneRampIn;
         wanted += (style_.lanePoints - wanted) * smoothStep(std::clamp(w, 0.0, 1.0));
     }
+    aimOffset_ = wanted;
     if (neighbours_.empty() && shift_ == 0) return at.at + at.left() * wanted;
     // To keep clear the car may use the road to a few points from its edge, less beside a wall.
     const double left = at.halfWidth - kClearEdgePoints -
@@ -268,15 +278,27 @@ Vec2 Autopilot::aimOnLine(const race::CarState& car) {
                          (at.wallRight < kNearWallPoints ? kNearWallExtraMargin : 0);
     const double clear = clearOffset(car.carSpeed, wanted, -right, left);
     shift_ += std::clamp(clear - wanted - shift_, -kShiftPerFrame, kShiftPerFrame);
-    return at.at + at.left() * std::clamp(wanted + shift_, std::min(-right, wanted),
-                                          std::max(left, wanted));
+    aimOffset_ = std::clamp(wanted + shift_, std::min(-right, wanted), std::max(left, wanted));
+    return at.at + at.left() * aimOffset_;
+}
+
+bool Autopilot::placeOf(Vec2 q, double around, double& gap, double& across) const {
+    const auto& centre = line_.centre();
+    double best = 1e18, bestS = around;
+    for (double ds = -kNearBehind - 60; ds <= kNearAhead + 60; ds += 4) {
+        const double d = tracktools::distance(q, centre.at(around + ds).at);
+        if (d < best) best = d, bestS = around + ds;
+    }
+    const tracktools::Sample at = centre.at(bestS);
+    gap = bestS - around;
+    across = tracktools::dot(q - at.at, at.left());
+    return best <= at.halfWidth + kOffRoadSlack;
 }
 
 // The offset nearest `wanted` that keeps a car's width from every car in the way, within
 // `lowest`..`highest` of the centre line; `wanted` itself when no such place is free.
 double Autopilot::clearOffset(double speed, double wanted, double lowest, double highest) {
-    const auto& centre = line_.centre();
-    const Vec2 here = centre.at(s_).at;
+    const Vec2 here = line_.centre().at(s_).at;
     std::vector<std::pair<double, double>> blocked;
     for (const Neighbour& n : neighbours_) {
         // Now against the car now, and a few frames on against where the car will be then.
@@ -285,16 +307,8 @@ double Autopilot::clearOffset(double speed, double wanted, double lowest, double
         for (int k = 0; k < 2; ++k) {
             const Vec2 q = theirs[k];
             if (tracktools::distance(q, here) > kNeighbourRange + 130 * k) continue;
-            double best = 1e18, bestS = mine[k];
-            for (double ds = -kNearBehind - 60; ds <= kNearAhead + 60; ds += 4) {
-                const double d = tracktools::distance(q, centre.at(mine[k] + ds).at);
-                if (d < best) best = d, bestS = mine[k] + ds;
-            }
-            const tracktools::Sample at = centre.at(bestS);
-            const double gap = bestS - mine[k];
-            if (best > at.halfWidth + kOffRoadSlack || gap < -kNearBehind || gap > kNearAhead)
-                continue;
-            const double d = tracktools::dot(q - at.at, at.left());
+            double gap = 0, d = 0;
+            if (!placeOf(q, mine[k], gap, d) || gap < -kNearBehind || gap > kNearAhead) continue;
             blocked.push_back({d - kClearPoints, d + kClearPoints});
         }
     }
@@ -311,6 +325,50 @@ double Autopilot::clearOffset(double speed, double wanted, double lowest, double
             if (isFree(o) && std::abs(o - wanted) < nearest)
                 chosen = o, nearest = std::abs(o - wanted);
     return chosen;
+}
+
+// A car close ahead in the car's own lane, still racing: hold its speed, and a little less once
+// the gap is down to a few points, until the way beside it opens.
+void Autopilot::followOnLine(const race::CarState& car) {
+    const Vec2 p{car.x, car.y};
+    const tracktools::Sample here = line_.centre().at(s_);
+    const double mine = tracktools::dot(p - here.at, here.left());
+    const double speed = std::max(0.0, car.carSpeed);
+    const double soonS = s_ + speed * kSoonFrames;
+    for (const Neighbour& n : neighbours_) {
+        if (n.speed < kFollowMinShare * car.carSpeed) continue;  // finished and coasting
+        if (tracktools::distance(n.now, p) > kFollowAhead + 40) continue;
+        double gap = 0, across = 0;
+        if (!placeOf(n.now, s_, gap, across) || gap <= 0 || gap > kFollowAhead) continue;
+        double soonGap = 0, soonAcross = 0;
+        const bool soonKnown = placeOf(n.soon, soonS, soonGap, soonAcross);
+        // In the lane the car is in or the one it is heading for, now or a few frames on.
+        const bool inLane =
+            std::min(std::abs(across - mine), std::abs(across - aimOffset_)) < kFollowWidth ||
+            (soonKnown && std::abs(soonAcross - aimOffset_) < kFollowWidth);
+        if (!inLane) continue;
+        // Its speed, less what keeps the gap a few frames on, as the two lines differ in length.
+        double cap = n.speed - (gap < kFollowGap ? kCloseInSpeed : 0);
+        if (soonKnown && soonGap < kFollowGap)
+            cap = std::min(cap, speed - (kFollowGap - soonGap) / kSoonFrames);
+        speedCap_ = std::min(speedCap_, cap);
+    }
+}
+
+// In the pit lane the same, by the lane's own direction.
+void Autopilot::followInPits(const race::CarState& car) {
+    const Vec2 p{car.x, car.y};
+    const double r = car.travelHeading / kDegrees;
+    const Vec2 ahead{std::sin(r), -std::cos(r)};
+    for (const Neighbour& n : neighbours_) {
+        const Vec2 v = n.now - p;
+        const double along = tracktools::dot(v, ahead);
+        const double across = std::abs(v.x * ahead.y - v.y * ahead.x);
+        // One standing in the box beside the car's own is not in its way.
+        const double width = n.speed > kStandingSpeed ? kFollowWidth : kOwnBoxWidth;
+        if (along <= 0 || along > kFollowAhead || across >= width) continue;
+        speedCap_ = std::min(speedCap_, n.speed - (along < kFollowGap ? kCloseInSpeed : 0));
+    }
 }
 
 Vec2 Autopilot::aimOnPit(const race::CarState& car) {
@@ -342,7 +400,7 @@ Vec2 Autopilot::aimOnPit(const race::CarState& car) {
     return pts.back();
 }
 
-int Autopilot::steer(const race::CarState& car, long updateRuns, bool wantPit) {
+int Autopilot::steer(const race::CarState& car, long updateRuns, bool wantPit, bool lastLap) {
     const Vec2 p{car.x, car.y};
     track(p);
     if (updateRuns < kStraightStartFrames) return 0;
@@ -359,6 +417,13 @@ int Autopilot::steer(const race::CarState& car, long updateRuns, bool wantPit) {
         pitTakenThisPass_ = true;
     }
     const Vec2 aim = pitIndex_ >= 0 ? aimOnPit(car) : aimOnLine(car);
+    speedCap_ = std::numeric_limits<double>::infinity();
+    if (pitIndex_ >= 0)
+        followInPits(car);
+    else
+        followOnLine(car);
+    if (lastLap && style_.finishSpeed > 0 && pitIndex_ < 0 && lapS > length - kFinishLiftPoints)
+        speedCap_ = std::min(speedCap_, style_.finishSpeed);
 
     const double gapDeg = car.drawnHeading - car.travelHeading;
     const double settled =

@@ -42,6 +42,9 @@ struct DriveStyle {
     // How far across the pit lane (points, away from the road is positive) the car stops at the
     // pit sensor, so that two cars in the pits at once stand apart.
     double pitBoxPoints = 0;
+    // The speed the car lifts to before the line in the last lap, so that it coasts to rest
+    // where it should; 0: full speed.
+    double finishSpeed = 0;
     std::uint64_t seed = 1;
 };
 
@@ -84,6 +87,7 @@ PitRoute pitRoute(int track, double boxPoints = 0);
 struct Neighbour {
     Vec2 now;
     Vec2 soon;
+    double speed = 0;  // points a frame, now
 };
 
 class Autopilot {
@@ -92,14 +96,20 @@ class Autopilot {
 
     // The steer input for the coming frame, after `updateRuns` runs of the race update.
     // `wantPit`: the tyres called for new ones, so the next pass of the pit lane takes it.
-    int steer(const race::CarState& car, long updateRuns, bool wantPit);
+    int steer(const race::CarState& car, long updateRuns, bool wantPit, bool lastLap = false);
     // The other cars for the coming frame; they stay until replaced.
     void setNeighbours(std::vector<Neighbour> neighbours) { neighbours_ = std::move(neighbours); }
     // Frames ahead at which Neighbour::soon is taken.
     static constexpr long kSoonFrames = 10;
 
+    // The speed the car should hold no more than this frame: the speed of a car close ahead in
+    // its lane, so that it follows where it cannot pass; infinity when the way is free.
+    double speedCap() const { return speedCap_; }
+
     double progress() const { return s_; }  // arc length driven so far, unwrapped
     bool inPitRoute() const { return pitIndex_ >= 0; }
+    // Before the line in the last lap the car lifts to its finish speed over this many points.
+    static constexpr double kFinishLiftPoints = 260;
     // Runs of the race update after GO with no touch: the grid start stays straight.
     static constexpr long kStraightStartFrames = 22;
 
@@ -107,6 +117,11 @@ class Autopilot {
     void track(Vec2 p);
     Vec2 aimOnLine(const race::CarState& car);
     double clearOffset(double speed, double wanted, double lowest, double highest);
+    void followOnLine(const race::CarState& car);
+    void followInPits(const race::CarState& car);
+    // Where q stands from the car: along the road (points ahead, from `around`) and across it
+    // (left of the centre line); false when it is not within reach.
+    bool placeOf(Vec2 q, double around, double& gap, double& across) const;
     Vec2 aimOnPit(const race::CarState& car);
 
     const RacingLine& line_;
@@ -119,6 +134,8 @@ class Autopilot {
     std::vector<Neighbour> neighbours_;
     bool pitWanted_ = false;
     double shift_ = 0;  // the offset the car keeps from its line to stay clear of the others
+    double speedCap_ = std::numeric_limits<double>::infinity();
+    double aimOffset_ = 0;  // the offset from the centre line the car heads for
 };
 
 // Heading of a direction in the car's terms: degrees clockwise from up.

@@ -31,8 +31,13 @@ constexpr long kTrailEveryRuns = 3;
 // A car that loses this much speed in one frame outside a pit stop met a wall.
 constexpr double kWallSpeedDrop = 2;
 
+// Lifting off, the car loses at most this much speed a frame (what it loses coasting).
+constexpr double kLiftLossPerFrame = 0.3;
+
 // Worn tyres blow above 0.9; a car stops unless they would finish below this.
 constexpr double kWearToFinish = 0.8;
+// ... and stops a lap sooner than planned unless they would reach the stop below this.
+constexpr double kWearToReachStop = 0.84;
 
 }  // namespace
 
@@ -44,12 +49,18 @@ Trajectory replayTrajectory(const std::string& text, int gridSlot, long finishRu
     car.x = spot.x;
     car.y = spot.y;
     race::PathReplay replay;
-    Trajectory out{{car.x, car.y}};
+    auto pose = [&car](bool standing) {
+        return tracktools::ReplayPose{static_cast<float>(car.x), static_cast<float>(car.y),
+                                      static_cast<float>(car.rotation), standing};
+    };
+    Trajectory out{pose(false)};
     const long runs = finishRun + extraRuns;
     for (long run = 1; run <= runs; ++run) {
+        const double x = car.x, y = car.y;
         replay.step(std::span<race::ReplayedCar>(&car, 1));
         if (run == finishRun) race::PathReplay::finish(car);
-        out.push_back({car.x, car.y});
+        // Before the finish a car stands still only in its pit stop.
+        out.push_back(pose(run < finishRun && car.x == x && car.y == y));
     }
     return out;
 }
@@ -125,6 +136,7 @@ DriveResult LineDriver::drive(const LineSpec& spec, const RacingLine& line,
     // The first update already ran in the frame of GO: it was not touched, nor will the next
     // few be.
     race::CarState& car = scene.car();
+    const double kartTopSpeed = car.topSpeed;
     const tracks::Point spot = tracks::gridSlot(spec.gridSlot);
     race::PathSampler sampler(race::SamplerMode::FollowReplay, spot.x, spot.y);
     result.text.reserve(64 * 1024);
@@ -137,8 +149,10 @@ DriveResult LineDriver::drive(const LineSpec& spec, const RacingLine& line,
     bool pitting = false;
     double lastSpeed = 0;
     int lapWithPit = -1;
+    std::vector<Vec2> drivenAt{{car.x, car.y}};
     auto record = [&] {
         ++runs;
+        drivenAt.push_back({car.x, car.y});
         sampler.step(car.x, car.y, car.drawnHeading, car.carSpeed, result.text);
         if (runs % kTrailEveryRuns == 0) result.trail.push_back({car.x, car.y});
         const bool off = car.onTrackCount <= 0 && car.pitLaneCount <= 0;
@@ -175,13 +189,17 @@ DriveResult LineDriver::drive(const LineSpec& spec, const RacingLine& line,
     record();
     // At the line before the lap of its stop the car decides, by the wear a lap so far, whether
     // its tyres last to the finish; if not, it turns into the pit lane at the end of that lap
-    // and stops in the next, the lane lying past the line.
+    // and stops in the next, the lane lying past the line. Tyres that would not last to that
+    // stop bring it forward, though never into the first laps.
     bool pitThisLap = false;
     auto decidePit = [&](int lap) {
-        if (result.pitStops > 0 || lap < 2 || lap + 1 != std::max(spec.pitLap, spec.firstPitLap))
+        const int planned = std::max(spec.pitLap, spec.firstPitLap);
+        if (result.pitStops > 0 || lap < 2 || lap + 1 < spec.firstPitLap || lap + 1 > planned)
             return false;
         const double wear = scene.tyres().state().wear;
-        return wear + wear / (lap - 1) * (kLaps + 1 - lap) > kWearToFinish;
+        const double perLap = wear / (lap - 1);
+        if (lap + 1 < planned) return wear + perLap * (planned - lap) > kWearToReachStop;
+        return wear + perLap * (kLaps + 1 - lap) > kWearToFinish;
     };
     while (runs < kMaxRuns && (finishedAt < 0 || runs < finishedAt + kRunsAfterFinish)) {
         const int lapsBefore = scene.lapBook().crossings();
@@ -190,14 +208,25 @@ DriveResult LineDriver::drive(const LineSpec& spec, const RacingLine& line,
             for (const Trajectory* t : spec.neighbours) {
                 if (t->empty()) continue;
                 auto at = [t](long run) {
-                    return (*t)[static_cast<std::size_t>(
+                    const tracktools::ReplayPose& p = (*t)[static_cast<std::size_t>(
                         std::min<long>(run, static_cast<long>(t->size()) - 1))];
+                    return Vec2{p.x, p.y};
                 };
-                near.push_back({at(runs), at(runs + Autopilot::kSoonFrames)});
+                near.push_back({at(runs), at(runs + Autopilot::kSoonFrames),
+                                tracktools::distance(at(runs + 1), at(runs))});
             }
             pilot.setNeighbours(std::move(near));
         }
-        car.steerInput = pilot.steer(car, runs, pitThisLap && result.pitStops == 0);
+        const bool lastLap = scene.lapBook().crossings() == kLaps;
+        car.steerInput = pilot.steer(car, runs, pitThisLap && result.pitStops == 0, lastLap);
+        // The line's pace, and the car ahead where it follows one: lifting off sheds speed as
+        // coasting does.
+        if (!car.tyreBlown) {
+            const double cap = std::max(0.0, std::min(kartTopSpeed * spec.pace, pilot.speedCap()));
+            car.topSpeed = std::max(cap, 0.1);
+            if (car.drivingEnabled && car.carSpeed > cap)
+                car.carSpeed = std::max(cap, car.carSpeed - kLiftLossPerFrame);
+        }
         const long before = scene.updateRuns();
         app_->runFrames(1);
         if (scene.updateRuns() != before) record();
@@ -206,14 +235,29 @@ DriveResult LineDriver::drive(const LineSpec& spec, const RacingLine& line,
         if (trace && runs % 5 == 0)
             std::fprintf(stderr,
                          "%ld x %.1f y %.1f v %.2f h %.1f d %.1f steer %d track %d pit %d wear "
-                         "%.3f drive %d route %d s %.0f\n",
+                         "%.3f drive %d route %d s %.0f cap %.2f n0 (%.1f,%.1f)\n",
                          runs, car.x, car.y, car.carSpeed, car.travelHeading, car.drawnHeading,
                          car.steerInput, car.onTrackCount, car.pitLaneCount,
                          scene.tyres().state().wear, car.drivingEnabled ? 1 : 0,
-                         pilot.inPitRoute() ? 1 : 0, pilot.progress());
+                         pilot.inPitRoute() ? 1 : 0, pilot.progress(), pilot.speedCap(),
+                         spec.neighbours.empty() ? 0.0 : (*spec.neighbours[0])[std::min<std::size_t>(runs, spec.neighbours[0]->size() - 1)].x,
+                         spec.neighbours.empty() ? 0.0 : (*spec.neighbours[0])[std::min<std::size_t>(runs, spec.neighbours[0]->size() - 1)].y);
     }
     result.updateRuns = runs;
     result.text += "/";
+    if (std::getenv("DROVIK_LINES_ALIGN")) {
+        const Trajectory back = replayTrajectory(result.text, spec.gridSlot, result.finishRun, 0);
+        double worst = 0;
+        long at = 0;
+        for (std::size_t i = 0; i < std::min(back.size(), drivenAt.size()); ++i) {
+            const double d = tracktools::distance(Vec2{back[i].x, back[i].y}, drivenAt[i]);
+            if (d > worst) worst = d, at = static_cast<long>(i);
+            if (i % 500 == 0 || (i > 0 && i < 80 && i % 10 == 0))
+                std::fprintf(stderr, "run %zu driven (%.1f,%.1f) replay (%.1f,%.1f)\n", i,
+                             drivenAt[i].x, drivenAt[i].y, back[i].x, back[i].y);
+        }
+        std::fprintf(stderr, "align: worst %.2f at run %ld\n", worst, at);
+    }
     app_->scenes().gotoScene(engine::App::kBlankScene, now);
     return result;
 }

@@ -11,6 +11,7 @@
 
 #include "tools/lines/autopilot.h"
 #include "tools/tracks/centre_line.h"
+#include "tools/tracks/line_check.h"
 
 namespace engine {
 class App;
@@ -24,8 +25,9 @@ class RaceScene;
 
 namespace lines {
 
-// Where a car of the field stands after each run of the race update from GO ([0] its grid spot).
-using Trajectory = std::vector<Vec2>;
+// Where a car of the field stands after each run of the race update from GO ([0] its grid spot),
+// turned as the race shows it; `pitStanding` marks its pit stop.
+using Trajectory = std::vector<tracktools::ReplayPose>;
 
 // A trajectory of a stored drive, as the race replays it: the text from grid slot `gridSlot`,
 // finished (coasting on) after `finishRun` runs, `extraRuns` runs past its end.
@@ -42,6 +44,9 @@ struct LineSpec {
     // the finish.
     int firstPitLap = 6;
     int pitLap = 6;
+    // The share of the kart's top speed the driver holds to, lifting off above it: the line's
+    // pace.
+    double pace = 1;
 };
 
 struct DriveResult {

@@ -37,6 +37,7 @@
 #include "tools/tracks/centre_line.h"
 #include "tools/tracks/checker.h"
 #include "tools/tracks/design.h"
+#include "tools/tracks/field_check.h"
 #include "tracks/track_facts.h"
 
 namespace fs = std::filesystem;
@@ -46,9 +47,8 @@ namespace {
 
 constexpr int kTracks = 10;
 constexpr int kSlots = 8;
-constexpr int kMaxAttempts = 20;      // driving styles tried for a line in its field
-constexpr int kMaxLoneAttempts = 40;  // ... and alone, when none finds a clean way through it
-constexpr int kPaceTries = 7;         // drives of one style to bring its laps into the range
+constexpr int kMaxAttempts = 20;  // driving styles tried for a line in its field
+constexpr int kPaceTries = 5;         // drives of one style to bring its laps into the range
 // A driven car's trajectory runs on this long after its finish, coasting, for the later slots.
 constexpr long kTrajectoryTailRuns = 300;
 // Every stored text is longer than this (a little above the 27,000 the store promises).
@@ -139,17 +139,28 @@ int pitLapOf(int slot) {
     return slot <= 4 ? kFirstPitLap : kFirstPitLap + 1;
 }
 constexpr double kPitBoxSpacing = 28;
-double pitBoxOf(int slot) {
-    // Slots k and 9 - k share a box: they stand there laps apart.
-    return kPitBoxSpacing * (std::min(slot, kSlots + 1 - slot) - 2.5);
+constexpr int kPitBoxes = 4;
+double pitBoxOf(int slot, int turn) {
+    // Slots k and 9 - k share a box: they stand there laps apart. Where that box is taken when
+    // the car comes in, the next one across the lane.
+    const int box = (std::min(slot, kSlots + 1 - slot) - 1 + turn) % kPitBoxes;
+    return kPitBoxSpacing * (box - (kPitBoxes - 1) / 2.0);
 }
 
-// Every slot's lane across the road at the start line: six lanes a car's width and more apart,
-// slots 1 and 8 sharing one and 2 and 7 another, since their finishes lie far apart.
+// Every slot's place past the finish, where it comes to rest coasting: one of three lanes
+// across the road (held over the start line every lap, so that cars crossing together stand
+// apart) and one of three distances, set by the speed it crosses the line at in the last lap.
+// In each lane the car that finishes first stops furthest on, so no later one coasts into it.
+constexpr double kLaneSpacing = 30;
 double laneOf(const tracktools::CentreLine& centre, int slot) {
-    const double half = centre.at(0).halfWidth - 19;
-    constexpr int kLane[kSlots] = {1, 4, 0, 5, 2, 3, 4, 1};
-    return half * (-1 + 2 * kLane[slot - 1] / 5.0);
+    const double spacing = std::min(kLaneSpacing, centre.at(0).halfWidth - 19);
+    return spacing * ((slot - 1) % 3 - 1);
+}
+// The speed at the line in the last lap (none: full speed), points a frame: a coasting car
+// runs on about 3 v^2 / 2 points, so 230-250, 150 and 70 points.
+double finishSpeedOf(int slot) {
+    constexpr double kSpeeds[3] = {0, 10, 6.8};
+    return kSpeeds[(slot - 1) / 3];
 }
 
 // The kart and the driving style of a line. Harder lines take the stronger half of the band,
@@ -201,7 +212,13 @@ LinePlan plan(int track, Kind kind, int slot, int attempt, double widen, int kar
         s.deadBandDeg = rng.range(2.5, 4.5);
     }
     s.weaveWavelength = rng.range(600, 1400);
+    // ... and steers less often, which spares the tyres.
+    s.deadBandDeg += 0.1 * attempt;
+    s.lookAheadFrames += 0.08 * attempt;
     s.insideShare = std::max(-1.0, s.insideShare - 0.22 * widen);
+    // Tightened, the line also keeps nearer the inside before and after each apex: the car's
+    // speed is the same all round, so the shorter way is the quicker one.
+    if (widen < 0) s.outsideShare *= std::max(0.0, 1 + 0.2 * widen);
     if (k.raining) s.lookAheadFrames += 0.8;
 
     return p;
@@ -214,7 +231,8 @@ struct Args {
     // A single drive for trying the autopilot out: --try T SLOT KIND ATTEMPT
     bool single = false;
     int tryTrack = 1, trySlot = 1, tryKind = 0, tryAttempt = 0;
-    double tryWiden = 0;
+    double tryWiden = 0, tryPace = 1;
+    // With --data, the try drives among the stored lines of the slots before it.
 };
 
 bool parseArgs(int argc, char** argv, Args& a) {
@@ -241,6 +259,8 @@ bool parseArgs(int argc, char** argv, Args& a) {
             while (std::getline(list, t, ',')) a.tracks.push_back(std::atoi(t.c_str()));
         } else if (arg == "--widen" && i + 1 < argc) {
             a.tryWiden = std::atof(argv[++i]);
+        } else if (arg == "--pace" && i + 1 < argc) {
+            a.tryPace = std::atof(argv[++i]);
         } else if (arg == "--try" && i + 4 < argc) {
             a.single = true;
             a.tryTrack = std::atoi(argv[++i]);
@@ -262,6 +282,9 @@ bool parseArgs(int argc, char** argv, Args& a) {
 struct LineRecord {
     int track = 0, slot = 0, kind = 0, kart = 0, attempt = 0;
     int raceFrames = 0, pitStops = 0, offTrackFrames = 0;
+    double pace = 1;
+    int wallHits = 0;  // not kept in the worker's file
+    bool blown = false, finished = false;
     long updateRuns = 0, finishRun = 0;
     bool clean = false;
     std::vector<int> lapFrames;
@@ -330,14 +353,23 @@ bool loadTrack(const fs::path& designs, int track, TrackLine& out) {
     return true;
 }
 
+// How one drive of a line is set up: its style, its pace and its pit stop.
+struct DriveChoice {
+    int attempt = 0;
+    double widen = 0;
+    double pace = 1;
+    int kartBias = 0;
+    bool earliestStop = false;
+    int boxTurn = 0;  // the pit box: the slot's own, or the next ones across the lane
+};
+
 LineRecord driveLine(LineDriver& driver, const TrackLine& t, int track, int slot, Kind kind,
-                     int attempt, double widen = 0,
-                     const std::vector<const Trajectory*>& neighbours = {}, int kartBias = 0,
-                     bool earliestStop = false) {
+                     const DriveChoice& c, const std::vector<const Trajectory*>& neighbours = {}) {
     const KindInfo k = info(kind);
-    LinePlan p = plan(track, kind, slot, attempt, widen, kartBias);
+    LinePlan p = plan(track, kind, slot, c.attempt, c.widen, c.kartBias);
     p.style.lanePoints = laneOf(t.centre, slot);
-    p.style.pitBoxPoints = pitBoxOf(slot);
+    p.style.finishSpeed = finishSpeedOf(slot);
+    p.style.pitBoxPoints = pitBoxOf(slot, c.boxTurn);
     const RacingLine line(t.centre, p.style);
     LineSpec spec;
     spec.track = track;
@@ -346,19 +378,24 @@ LineRecord driveLine(LineDriver& driver, const TrackLine& t, int track, int slot
     spec.raining = k.raining;
     spec.neighbours = neighbours;
     spec.firstPitLap = kFirstPitLap;
-    spec.pitLap = earliestStop ? kFirstPitLap : pitLapOf(slot);
+    spec.pitLap = c.earliestStop ? kFirstPitLap : pitLapOf(slot);
+    spec.pace = c.pace;
     const DriveResult d = driver.drive(spec, line, p.style);
     LineRecord r;
     r.track = track;
     r.slot = slot;
     r.kind = static_cast<int>(kind);
     r.kart = p.kart;
-    r.attempt = attempt;
+    r.attempt = c.attempt;
+    r.pace = c.pace;
     r.raceFrames = d.raceFrames;
     r.pitStops = d.pitStops;
     r.updateRuns = d.updateRuns;
     r.finishRun = d.finishRun;
     r.offTrackFrames = d.offTrackFrames;
+    r.wallHits = d.wallHits;
+    r.blown = d.blownTyre;
+    r.finished = d.finished;
     r.clean = d.clean();
     r.lapFrames = d.lapFrames;
     for (bool b : d.pitLaps) r.pitLaps.push_back(b ? 1 : 0);
@@ -381,12 +418,16 @@ std::string describe(const LineRecord& r, const std::string& note) {
            note;
 }
 
+// A lap with a stop takes about 1.65 laps; longer, the car queued behind another in the pits.
+constexpr double kLongestPitLapShare = 1.75;
+
 // How a drive's laps sit in its window: the share inside, and the median lap, pit laps aside.
 struct LapFit {
     double inside = 0, median = 0;
     // ... and for the dry difficulty-1 lines no lap outside the track's times, and the race
     // within what it must beat
     bool pitsOk = true;
+    bool queued = false;  // the stop waited for another car
 };
 LapFit lapFit(const LineRecord& r, const LapWindow& w) {
     LapFit fit;
@@ -411,92 +452,209 @@ LapFit lapFit(const LineRecord& r, const LapWindow& w) {
     fit.inside /= static_cast<double>(laps.size());
     std::sort(laps.begin(), laps.end());
     fit.median = laps[laps.size() / 2];
+    // A stop that waited for a car before it in the pits is one too long.
+    for (std::size_t i = 0; i < r.lapFrames.size(); ++i)
+        if (r.pitLaps[i] && r.lapFrames[i] > kLongestPitLapShare * fit.median) fit.queued = true;
+    fit.pitsOk = fit.pitsOk && !fit.queued;
     return fit;
 }
 
 constexpr double kMinInside = 0.9;
 // How far a line's median lap may stand from its slot's pace: the slots' paces lie 4 to 10
 // frames apart, so the field spreads lap by lap in grid order.
-constexpr double kPaceSlack = 2.5;
+constexpr double kPaceSlack = 2;
+// What a line may do to the cars already driven: overlap them this many frames in all and at a
+// time, and stand this close to one in the pits (centre to centre).
+constexpr long kMaxOverlapFrames = 12, kMaxOverlapRun = 10;
+constexpr double kMinPitGap = 27;
+// The pit boxes: where along the lane the cars stand (the pit sensor), across it about these
+// lines (the lanes above and below the main straight), for about this long; a box is free when
+// no car stands in it from a little before the car comes in.
+constexpr double kBoxesFromX = 650, kBoxesToX = 1010;
+constexpr double kLaneAboveY = 1280, kLaneBelowY = 2865 - 1280;
+constexpr long kStopFrames = 200, kBoxMarginFrames = 30;
+// How far a line too slow at full speed is tightened: its apexes this far inside (see `plan`).
+constexpr double kTightest = -4;
 
-// Drives one line of a field: style after style, each brought to the slot's pace by widening
-// or tightening it, until a drive is clean, long enough, pits as planned and laps in the window.
+// How a drive sits among the lines already driven.
+struct FieldFit {
+    long overlapFrames = 0, longestRun = 0;
+    double closestPit = 1e9;
+    std::string where;  // the longer overlaps, for the verbose log
+    int freeBoxTurn = -1;  // a pit box no other car stands in when this one comes in, -1: none
+    bool ok() const {
+        return overlapFrames <= kMaxOverlapFrames && longestRun <= kMaxOverlapRun &&
+               closestPit >= kMinPitGap;
+    }
+};
+// Where a car stands in the pits, across the lane, in box `turn` of its slot.
+double pitBoxY(int track, int slot, int turn) {
+    const double box = pitBoxOf(slot, turn);
+    return tracks::pitSensorCentre(track).y > 1446 ? kLaneBelowY + box : kLaneAboveY - box;
+}
+
+// The first box of the slot's turn order that no car already driven stands in from the frame
+// the car comes to its box (or to a halt behind another) for the length of a stop.
+int freeBoxTurn(const LineRecord& r, const Trajectory& mine,
+                const std::vector<const Trajectory*>& others, int turnNow) {
+    long arrive = -1;
+    for (std::size_t f = 1; f < mine.size() && static_cast<long>(f) < r.finishRun; ++f) {
+        const auto& a = mine[f];
+        const auto& b = mine[f - 1];
+        if (a.x > kBoxesFromX && a.x < kBoxesToX && std::hypot(a.x - b.x, a.y - b.y) < 0.5) {
+            arrive = static_cast<long>(f);
+            break;
+        }
+    }
+    if (arrive < 0) return -1;
+    for (int k = 1; k <= kPitBoxes; ++k) {
+        const int turn = (turnNow + k) % kPitBoxes;
+        const double y = pitBoxY(r.track, r.slot, turn);
+        bool taken = false;
+        for (const Trajectory* other : others)
+            for (long f = arrive - kBoxMarginFrames; f <= arrive + kStopFrames && !taken; ++f) {
+                if (f < 1 || f >= static_cast<long>(other->size())) continue;
+                const auto& b = (*other)[static_cast<std::size_t>(f)];
+                taken = b.pitStanding && std::abs(b.y - y) < kMinPitGap;
+            }
+        if (!taken) return turn;
+    }
+    return -1;
+}
+
+FieldFit fieldFit(const LineRecord& r, const std::vector<const Trajectory*>& others,
+                  int boxTurn = 0) {
+    FieldFit fit;
+    const Trajectory mine = replayTrajectory(r.text, r.slot, r.finishRun, kTrajectoryTailRuns);
+    const long myEnd = static_cast<long>(mine.size()) - 1 - kTrajectoryTailRuns;
+    for (std::size_t n = 0; n < others.size(); ++n) {
+        const Trajectory* other = others[n];
+        const long theirEnd = static_cast<long>(other->size()) - 1 - kTrajectoryTailRuns;
+        const long end = std::min<long>(std::max(myEnd, theirEnd),
+                                        static_cast<long>(std::min(mine.size(), other->size())) - 1);
+        long run = 0;
+        for (long f = 1; f <= end; ++f) {
+            const auto& a = mine[static_cast<std::size_t>(f)];
+            const auto& b = (*other)[static_cast<std::size_t>(f)];
+            if (tracktools::bodiesOverlap(a, b)) {
+                ++fit.overlapFrames;
+                fit.longestRun = std::max(fit.longestRun, ++run);
+            } else {
+                if (run >= 8 && fit.where.size() < 300)
+                    fit.where += " n" + std::to_string(n) + "@" + std::to_string(f - run) + "+" +
+                                 std::to_string(run) + "(" + std::to_string(int(a.x)) + "," +
+                                 std::to_string(int(a.y)) + ")";
+                run = 0;
+            }
+            if (a.pitStanding && b.pitStanding)
+                fit.closestPit = std::min(fit.closestPit, static_cast<double>(std::hypot(a.x - b.x, a.y - b.y)));
+        }
+    }
+    fit.freeBoxTurn = freeBoxTurn(r, mine, others, boxTurn);
+    return fit;
+}
+
+// Drives one line of a field: style after style, each brought to the slot's pace by lifting
+// off, until a drive is clean, long enough, pits as planned, laps in the window and keeps clear
+// of the cars already driven.
 LineRecord driveFieldLine(LineDriver& driver, const TrackLine& t, int track, int slot, Kind kind,
                           const LapWindow& window, const std::vector<const Trajectory*>& neighbours,
-                          int slowerThan) {
+                          int slowerThan, int& boxTurn) {
     auto usable = [](const LineRecord& r) { return r.clean && r.text.size() >= kMinTextChars; };
     LineRecord best;
-    double bestScore = -2, bestSpareScore = -100;
+    bool haveBest = false, bestOk = false;
+    double bestScore = -1e9;
     LapFit bestFit;
-    LineRecord spare;
-    // In the field first; a line that finds no clean way through it is driven alone.
-    // The harder lines widen half as far, so that the easier ones can always come out slower.
-    const double maxWiden = info(kind).difficulty == 2 ? 4 : 8;
     // In the field with the slot's own stop; where the tyres do not last to it, stopping in the
-    // first lap allowed; and last, alone.
-    const std::vector<const Trajectory*> alone;
+    // first lap allowed. Should no drive keep clear, the one that comes closest.
     struct Pass {
-        const std::vector<const Trajectory*>* field;
         bool earliestStop;
         int attempts;
     };
-    for (const Pass& pass :
-         {Pass{&neighbours, false, kMaxAttempts}, Pass{&neighbours, true, kMaxAttempts / 2},
-          Pass{&alone, true, kMaxLoneAttempts}}) {
-        if (bestScore > -2) break;
-        const std::vector<const Trajectory*>* field = pass.field;
-        const int attempts = pass.attempts;
-        int kartBias = 0;
-        for (int attempt = 0; attempt < attempts; ++attempt) {
-            double widen = 0, lastWiden = 0, lastMedian = 0, cleanWiden = 0;
-            bool haveLast = false;
-            for (int pace = 0; pace < kPaceTries; ++pace) {
-                LineRecord r = driveLine(driver, t, track, slot, kind, attempt, widen, *field,
-                                         kartBias, pass.earliestStop);
-                if (!usable(r)) {
-                    // Too wide for this style: back to halfway from the last clean drive.
-                    if (!haveLast || std::abs(widen - cleanWiden) < 0.3) break;
-                    widen = (widen + cleanWiden) / 2;
-                    continue;
-                }
-                cleanWiden = widen;
-                LapFit fit = lapFit(r, window);
-                // Laps in the window first, then the median nearest the slot's pace.
-                const double score = fit.inside - std::abs(fit.median - window.target) / 1000;
-                // Should no drive finish after the harder line, the best that keeps the rest.
-                const double spareScore = score + (fit.pitsOk ? 10 : 0);
-                if (spareScore > bestSpareScore) spare = r, bestSpareScore = spareScore;
-                if (r.raceFrames <= slowerThan) fit.pitsOk = false;
-                if (fit.pitsOk && score > bestScore) {
-                    best = r, bestScore = score, bestFit = fit;
-                    if (field == &alone) say(describe(r, ", driven alone"));
-                }
-                if (fit.pitsOk && fit.inside >= kMinInside &&
+    const std::vector<const Trajectory*>& field = neighbours;
+    const std::vector<const Trajectory*> alone;
+    double pace = 1;  // carried from style to style: the karts' speeds differ little
+    bool calibrated = false;
+    const bool verbose = std::getenv("DROVIK_LINES_VERBOSE") != nullptr;
+    for (const Pass& pass : {Pass{false, kMaxAttempts}, Pass{true, kMaxAttempts / 2}}) {
+        if (bestOk) break;
+        DriveChoice c;
+        c.earliestStop = pass.earliestStop;
+        for (int attempt = 0; attempt < pass.attempts; ++attempt) {
+            c.attempt = attempt;
+            c.widen = 0;
+            if (!calibrated) {
+                // The pace first, from a drive alone at full speed: a car far too quick for its
+                // place only runs into the field.
+                c.pace = 1;
+                const LineRecord r = driveLine(driver, t, track, slot, kind, c, alone);
+                if (verbose) say(describe(r, " [calibration]"));
+                if (!usable(r)) continue;
+                const LapFit fit = lapFit(r, window);
+                if (fit.median > 0) pace = std::min(1.0, fit.median / window.target);
+                calibrated = true;
+            }
+            c.pace = pace;
+            c.boxTurn = boxTurn;
+            for (int tryNo = 0; tryNo < kPaceTries; ++tryNo) {
+                LineRecord r = driveLine(driver, t, track, slot, kind, c, field);
+                const bool isUsable = usable(r);
+                const LapFit fit = isUsable ? lapFit(r, window) : LapFit{};
+                const FieldFit ff = isUsable ? fieldFit(r, field, c.boxTurn) : FieldFit{};
+                if (verbose)
+                    say(describe(r, " [pace " + std::to_string(c.pace) + " widen " +
+                                        std::to_string(c.widen) + " box " +
+                                        std::to_string(c.boxTurn) +
+                                        (isUsable ? "" : " NOT CLEAN") + " overlap " +
+                                        std::to_string(ff.overlapFrames) + "/" +
+                                        std::to_string(ff.longestRun) + " pit " +
+                                        std::to_string(static_cast<int>(ff.closestPit)) +
+                                        (fit.queued ? " queued" : "") + "]" + ff.where));
+                if (!isUsable) break;  // this style does not get round: the next one
+                // Laps in the window first, then the median nearest the slot's pace, then clear
+                // of the field.
+                const double score = fit.inside - std::abs(fit.median - window.target) / 1000 -
+                                     static_cast<double>(ff.overlapFrames) / 50 -
+                                     (ff.closestPit < kMinPitGap || fit.queued ? 1 : 0);
+                const bool ok = fit.pitsOk && r.raceFrames > slowerThan && ff.ok();
+                if ((ok && !bestOk) || (ok == bestOk && score > bestScore))
+                    best = r, bestScore = score, bestFit = fit, bestOk = ok, haveBest = true;
+                if (ok && fit.inside >= kMinInside &&
                     std::abs(fit.median - window.target) <= kPaceSlack)
                     return r;
-                // The next widening from how the last two answered; about 4 frames a lap a
-                // step until then.
-                double slope = 4;
-                if (haveLast && std::abs(widen - lastWiden) > 1e-6) {
-                    const double sl = (fit.median - lastMedian) / (widen - lastWiden);
-                    if (sl > 1) slope = sl;
+                // Its box taken when it comes in: the next free one, at the same pace.
+                if ((fit.queued || ff.closestPit < kMinPitGap) && ff.freeBoxTurn >= 0 &&
+                    ff.freeBoxTurn != c.boxTurn) {
+                    c.boxTurn = boxTurn = ff.freeBoxTurn;
+                    continue;
                 }
-                lastWiden = widen, lastMedian = fit.median, haveLast = true;
-                const double step = std::clamp((window.target - fit.median) / slope, -2.0, 2.0);
-                const double next = std::clamp(widen + step, -2.0, maxWiden);
-                if (std::abs(next - widen) < 0.05) break;  // as far as this style goes
-                widen = next;
+                if (fit.median <= 0) break;
+                // Lap time goes as one over the speed: the pace that meets the target, if the
+                // kart has it.
+                const double next = std::min(1.0, c.pace * fit.median / window.target);
+                if (next >= 1 && c.pace >= 1) {
+                    // Too slow at full speed: a tighter line, as far as it goes.
+                    if (c.widen <= kTightest) break;
+                    c.widen = std::max(kTightest, c.widen - 1);
+                    continue;
+                }
+                if (std::abs(next - c.pace) < 0.001) break;
+                c.pace = next;
+                pace = next;
             }
-            if (bestScore > -2)
-                kartBias = bestFit.median < window.target ? -1 : bestFit.median > window.target;
+            // A kart too slow at full speed: the quickest of the band.
+            if (haveBest) c.kartBias = bestFit.median > window.target + kPaceSlack && c.pace >= 1;
         }
     }
-    if (bestScore <= -2 && bestSpareScore > -100) {
-        best = spare;
-        say(describe(best, ", NOT slower than the harder line"));
-    } else if (bestScore <= -2) {
-        best = driveLine(driver, t, track, slot, kind, 0, 0, {});
+    if (!haveBest) {
+        DriveChoice c;
+        c.earliestStop = true;
+        c.pace = pace;
+        best = driveLine(driver, t, track, slot, kind, c);
         say(describe(best, ", NOT USABLE after every attempt"));
+    } else if (!bestOk) {
+        say(describe(best, ", NOT clear of the field, slower than the harder line or pitting as "
+                           "planned"));
     } else if (bestFit.inside < kMinInside) {
         say(describe(best, ", laps NOT IN " + std::to_string(static_cast<int>(window.lo)) + ".." +
                                std::to_string(static_cast<int>(window.hi))));
@@ -516,10 +674,11 @@ std::vector<LineRecord> driveField(LineDriver& driver, const TrackLine& t, int t
         std::vector<const Trajectory*> neighbours;
         for (const Trajectory& d : driven) neighbours.push_back(&d);
         const LapWindow window = lapWindow(track, slot, condition.adjustment);
+        int boxTurn = 0;  // both texts of a slot stop in one box, so that they leave three free
         for (Kind kind : condition.kinds) {
             const auto beat = slowerThan.find(slot);
             LineRecord r = driveFieldLine(driver, t, track, slot, kind, window, neighbours,
-                                          beat == slowerThan.end() ? 0 : beat->second);
+                                          beat == slowerThan.end() ? 0 : beat->second, boxTurn);
             say(describe(r, ""));
             out.push_back(std::move(r));
         }
@@ -629,9 +788,36 @@ int trySingle(const Args& a) {
     int status = 0;
     {
         LineDriver driver(a.resources, dir);
-        LineRecord r = driveLine(driver, t, a.tryTrack, a.trySlot, kKinds[a.tryKind], a.tryAttempt,
-                                 a.tryWiden);
-        say(describe(r, r.clean ? " clean" : " NOT CLEAN"));
+        DriveChoice c;
+        c.attempt = a.tryAttempt;
+        c.widen = a.tryWiden;
+        c.pace = a.tryPace;
+        // The field: every stored line of the same condition for the slots before this one.
+        std::vector<Trajectory> field;
+        const Kind kind = kKinds[a.tryKind];
+        if (!a.data.empty()) {
+            const KindInfo k = info(kind);
+            std::ifstream in(a.data / ("track" + std::to_string(a.tryTrack) + k.module + ".txt"));
+            const int perSlot = k.module[5] == 'x' ? 3 : 2;
+            std::string text;
+            for (int i = 0; std::getline(in, text); ++i) {
+                const int slot = i / perSlot + 1, index = i % perSlot + 1;
+                const bool same = perSlot == 2 || index == k.index;
+                if (slot >= a.trySlot || !same) continue;
+                const tracktools::LineReplay back = tracktools::replayLine(
+                    tracktools::lineSensors(a.tryTrack), tracks::gridSlot(slot), text, false);
+                if (back.crossingFrames.size() < 11) continue;
+                const long finish = back.crossingFrames[10];
+                field.push_back(replayTrajectory(text, slot, finish, kTrajectoryTailRuns));
+            }
+        }
+        std::vector<const Trajectory*> neighbours;
+        for (const Trajectory& f : field) neighbours.push_back(&f);
+        LineRecord r = driveLine(driver, t, a.tryTrack, a.trySlot, kind, c, neighbours);
+        const FieldFit ff = fieldFit(r, neighbours);
+        say(describe(r, std::string(r.clean ? " clean" : " NOT CLEAN") + ", overlap " +
+                            std::to_string(ff.overlapFrames) + "/" +
+                            std::to_string(ff.longestRun) + ff.where));
         if (!a.sheet.empty()) drawSheet(a.sheet, {{a.tryTrack, t}}, {r}, nullptr);
         status = r.clean ? 0 : 2;
     }

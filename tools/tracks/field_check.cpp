@@ -30,31 +30,6 @@ std::string number(double value, int decimals = 0) {
     return buffer;
 }
 
-// Whether two cars' boxes overlap (touching edges do not): separating axes of both boxes.
-bool bodiesOverlap(const ReplayPose& a, const ReplayPose& b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double reach = 2 * std::hypot(kHalfWidth, kHalfLength);
-    if (dx * dx + dy * dy >= reach * reach) return false;
-    // The box's own x (across the car) and y (along it) on screen, rotation clockwise.
-    auto axes = [](const ReplayPose& p, double out[4]) {
-        const double r = p.rotation * kDegrees;
-        out[0] = std::cos(r), out[1] = std::sin(r);
-        out[2] = -std::sin(r), out[3] = std::cos(r);
-    };
-    double ea[4], eb[4];
-    axes(a, ea);
-    axes(b, eb);
-    auto separated = [&](double ux, double uy) {
-        auto extent = [&](const double e[4]) {
-            return kHalfWidth * std::abs(e[0] * ux + e[1] * uy) +
-                   kHalfLength * std::abs(e[2] * ux + e[3] * uy);
-        };
-        return std::abs(dx * ux + dy * uy) >= extent(ea) + extent(eb);
-    };
-    return !(separated(ea[0], ea[1]) || separated(ea[2], ea[3]) || separated(eb[0], eb[1]) ||
-             separated(eb[2], eb[3]));
-}
-
 const ReplayPose& poseAt(const LineReplay& replay, long frame) {
     static const ReplayPose none;
     if (replay.poses.empty()) return none;
@@ -134,6 +109,31 @@ double mean(const std::vector<double>& values) {
 using Field = std::array<const StoredLine*, kSlots>;
 
 }  // namespace
+
+// Separating axes of both boxes.
+bool bodiesOverlap(const ReplayPose& a, const ReplayPose& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double reach = 2 * std::hypot(kHalfWidth, kHalfLength);
+    if (dx * dx + dy * dy >= reach * reach) return false;
+    // The box's own x (across the car) and y (along it) on screen, rotation clockwise.
+    auto axes = [](const ReplayPose& p, double out[4]) {
+        const double r = p.rotation * kDegrees;
+        out[0] = std::cos(r), out[1] = std::sin(r);
+        out[2] = -std::sin(r), out[3] = std::cos(r);
+    };
+    double ea[4], eb[4];
+    axes(a, ea);
+    axes(b, eb);
+    auto separated = [&](double ux, double uy) {
+        auto extent = [&](const double e[4]) {
+            return kHalfWidth * std::abs(e[0] * ux + e[1] * uy) +
+                   kHalfLength * std::abs(e[2] * ux + e[3] * uy);
+        };
+        return std::abs(dx * ux + dy * uy) >= extent(ea) + extent(eb);
+    };
+    return !(separated(ea[0], ea[1]) || separated(ea[2], ea[3]) || separated(eb[0], eb[1]) ||
+             separated(eb[2], eb[3]));
+}
 
 const char* conditionName(FieldCondition condition) {
     switch (condition) {

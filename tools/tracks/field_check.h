@@ -27,6 +27,10 @@ struct FieldTargets {
     double hardFasterLo = 6, hardFasterHi = 18;  // difficulty 1 minus 2, either weather
 };
 
+// Whether two cars' bodies (the `othercar` box, 18x36 about its centre) overlap; touching edges
+// do not.
+bool bodiesOverlap(const ReplayPose& a, const ReplayPose& b);
+
 // The four conditions a race day can be run in.
 enum class FieldCondition { Dry, Rain, RainHard, DryHard };
 inline constexpr FieldCondition kFieldConditions[] = {
