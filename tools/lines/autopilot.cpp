@@ -50,7 +50,7 @@ constexpr double kCloseInSpeed = 0.4;
 // In the pits a car standing still within this many points across is in the car's own box.
 constexpr double kStandingSpeed = 0.05, kOwnBoxWidth = 14;
 // A car slower than this share of the car's own speed has finished: it is passed, not followed.
-constexpr double kFollowMinShare = 0.5;
+constexpr double kFollowMinShare = 0.5, kFollowMinSpeed = 1;
 
 double smoothStep(double t) {
     return t * t * (3 - 2 * t);
@@ -336,7 +336,8 @@ void Autopilot::followOnLine(const race::CarState& car) {
     const double speed = std::max(0.0, car.carSpeed);
     const double soonS = s_ + speed * kSoonFrames;
     for (const Neighbour& n : neighbours_) {
-        if (n.speed < kFollowMinShare * car.carSpeed) continue;  // finished and coasting
+        // A car that has finished, coasting or at rest, is passed, never waited for.
+        if (n.speed < kFollowMinShare * car.carSpeed || n.speed < kFollowMinSpeed) continue;
         if (tracktools::distance(n.now, p) > kFollowAhead + 40) continue;
         double gap = 0, across = 0;
         if (!placeOf(n.now, s_, gap, across) || gap <= 0 || gap > kFollowAhead) continue;

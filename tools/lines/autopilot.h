@@ -9,7 +9,8 @@
 // than the dead band.
 //
 // In a field the car keeps clear of the cars already driven: where one is near, ahead or
-// behind, the aim moves sideways to the free side nearest the line, a car's width clear of it.
+// behind, the aim moves sideways to the free side nearest the line, a car's width clear of it;
+// where one ahead is in its lane, the car holds that car's speed (`speedCap`) until it can pass.
 #pragma once
 
 #include <cstdint>

@@ -7,11 +7,17 @@
 //
 // The lines of one race-day condition are driven as a field: slot 1 first, and every later
 // slot keeping clear of the lines already driven for the slots before it (in the dry both texts
-// of every slot, since the race draws either). Each slot laps in the session range of the place
-// it qualified in, holds its own lane across the road at the start line and its own box in the
-// pits. Work is split by (track, condition), one forked worker each; every line's seed comes
-// from its track, module and place alone, so the files are the same however the work is
-// scheduled.
+// of every slot, since the race draws either). A kart holds its top speed all round, so a line
+// is paced by lifting off: a drive alone at full speed gives the pace, and each drive in the
+// field brings the median lap to its slot's target, in the session range of the place it
+// qualified in, a few frames behind the slot before it, and 12 frames behind its difficulty-2
+// line and 5 behind its dry line where the karts cannot keep to the ranges themselves (so the
+// conditions are driven in rounds). A drive counts when it keeps clear of the field, stops
+// once from lap 6 in a pit box nobody else stands in, and keeps the car on the road with its
+// whole body; each slot crosses the line in its own lane and, in the last lap, at the speed
+// that brings it to rest in its own place past the line. Work is split by (track, condition),
+// one forked worker each; every line's seed comes from its track, module and place alone, so
+// the files are the same however the work is scheduled.
 #include <cairo.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +36,7 @@
 
 #include "race/kart_tuning.h"
 #include "race/race_config.h"
+#include "race/tyres.h"
 #include "screens/classification.h"
 #include "tools/common/rng.h"
 #include "tools/lines/autopilot.h"
@@ -104,20 +111,46 @@ std::uint64_t lineSeed(int track, const KindInfo& k, int slot, int attempt) {
 
 // The race-day conditions, each driven as one field: the dry difficulty-1 field of both `paths`
 // texts and the three `pathsx` levels.
+// A condition's slots lap at least `frames` slower than the same slots of another, driven
+// before it: the 5 frames rain costs and the 12 of difficulty 2, where the karts cannot keep to
+// the ranges themselves.
+struct Pacing {
+    int condition;
+    double frames;
+};
 struct Condition {
     const char* name;
     std::vector<Kind> kinds;
     int adjustment;  // on the session range: +5 in rain, -12 at difficulty 2
     int slowerThan;  // the condition whose lines each of this one's must finish after, or -1
+    std::vector<Pacing> pacedOn;
+    int round;  // conditions are driven round by round, each after those it is paced on
 };
 const std::vector<Condition>& conditions() {
     static const std::vector<Condition> all = {
-        {"dry", {Kind::DryFirst, Kind::DrySecond}, 0, 3},
-        {"rain", {Kind::RainEasy}, 5, 2},
-        {"rain hard", {Kind::RainHard}, 5 - 12, -1},
-        {"dry hard", {Kind::DryHard}, -12, -1},
+        {"dry", {Kind::DryFirst, Kind::DrySecond}, 0, 3, {{3, 12}}, 2},
+        {"rain", {Kind::RainEasy}, 5, 2, {{0, 5}, {2, 12}}, 3},
+        {"rain hard", {Kind::RainHard}, 5 - 12, -1, {{3, 5}}, 2},
+        {"dry hard", {Kind::DryHard}, -12, -1, {}, 1},
     };
     return all;
+}
+constexpr int kRounds = 3;
+// Each slot laps at least this much slower than the one before it, so that the field spreads
+// from the front where the faster karts are held back less than the range would allow.
+constexpr double kSlotGapFrames = 4;
+// A slot's pace stays this far inside the top of its range, so that the first lap from the grid
+// (some 20 frames slower) lies inside it too.
+constexpr double kFirstLapFrames = 25;
+
+// The median lap of a drive, pit laps aside; 0 without laps.
+double medianLap(const std::vector<int>& lapFrames, const std::vector<int>& pitLaps) {
+    std::vector<int> laps;
+    for (std::size_t i = 0; i < lapFrames.size(); ++i)
+        if (!pitLaps[i]) laps.push_back(lapFrames[i]);
+    if (laps.empty()) return 0;
+    std::sort(laps.begin(), laps.end());
+    return laps[laps.size() / 2];
 }
 
 // The laps a slot's line must keep to: the session range of its place, adjusted.
@@ -135,6 +168,9 @@ LapWindow lapWindow(int track, int slot, int adjustment) {
 // The pit stop of a slot: the front half of the grid stops in lap 6, the rear half in lap 7
 // (sooner only when the tyres ask for it), each slot of a half in its own box across the lane.
 constexpr int kFirstPitLap = 6;
+// Above this track wear factor (track 1's 2.7; in the rain counted at 1.6 times, for the
+// steering the lower grip takes) the hard lines steer gently.
+constexpr double kHardWearFactor = 2.2, kRainWearShare = 1.6;
 int pitLapOf(int slot) {
     return slot <= 4 ? kFirstPitLap : kFirstPitLap + 1;
 }
@@ -184,9 +220,15 @@ LinePlan plan(int track, Kind kind, int slot, int attempt, double widen, int kar
         p.kart = rng.integer(band.lo, band.hi);
     }
     // A line that came out too quick (or too slow) for its slot takes the band's slowest (or
-    // quickest) kart.
-    if (kartBias < 0) p.kart = band.lo;
-    if (kartBias > 0) p.kart = band.hi;
+    // quickest) kart: the one of the lowest (or highest) top speed.
+    if (kartBias != 0) {
+        int pick = band.lo;
+        for (int kart = band.lo; kart <= band.hi; ++kart) {
+            const double speed = race::kartFactors(kart).speed, best = race::kartFactors(pick).speed;
+            if (kartBias > 0 ? speed > best : speed < best) pick = kart;
+        }
+        p.kart = pick;
+    }
     DriveStyle& s = p.style;
     s.seed = rng.next();
     const double care = attempt * 0.06;
@@ -200,6 +242,13 @@ LinePlan plan(int track, Kind kind, int slot, int attempt, double widen, int kar
         s.weavePoints = rng.range(0.5, 2.5);
         s.lookAheadFrames = rng.range(5.0, 6.5);
         s.deadBandDeg = rng.range(1.5, 2.5);
+        // Where the tyres wear fastest the hard lines steer with the easier hand, or their tyres
+        // would not last the five laps to the stop; in the rain, with less grip, the car steers
+        // more often for the same corners.
+        if (race::trackWearFactor(track) * (k.raining ? kRainWearShare : 1) > kHardWearFactor) {
+            s.lookAheadFrames = rng.range(6.0, 8.0);
+            s.deadBandDeg = rng.range(2.5, 4.0);
+        }
     } else {
         s.marginPoints = 26 + 3 * attempt;
         s.outsideShare = rng.range(0.45, 0.85) * (1 - care);
@@ -213,7 +262,7 @@ LinePlan plan(int track, Kind kind, int slot, int attempt, double widen, int kar
     }
     s.weaveWavelength = rng.range(600, 1400);
     // ... and steers less often, which spares the tyres.
-    s.deadBandDeg += 0.1 * attempt;
+    s.deadBandDeg += 0.15 * attempt;
     s.lookAheadFrames += 0.08 * attempt;
     s.insideShare = std::max(-1.0, s.insideShare - 0.22 * widen);
     // Tightened, the line also keeps nearer the inside before and after each apex: the car's
@@ -284,6 +333,8 @@ struct LineRecord {
     int raceFrames = 0, pitStops = 0, offTrackFrames = 0;
     double pace = 1;
     int wallHits = 0;  // not kept in the worker's file
+    std::vector<std::string> checkProblems;  // ... nor these: what the line check finds
+    long cornerOffFrames = 0;                // ... and frames with a corner off the road
     bool blown = false, finished = false;
     long updateRuns = 0, finishRun = 0;
     bool clean = false;
@@ -339,6 +390,7 @@ void say(const std::string& line) {
 struct TrackLine {
     tracktools::TrackDesign design;
     tracktools::CentreLine centre;
+    tracktools::LineSensors sensors;  // what the stored line is replayed over
 };
 
 bool loadTrack(const fs::path& designs, int track, TrackLine& out) {
@@ -350,6 +402,7 @@ bool loadTrack(const fs::path& designs, int track, TrackLine& out) {
         return false;
     }
     out.design = list.front();
+    out.sensors = tracktools::lineSensors(track);
     return true;
 }
 
@@ -396,7 +449,15 @@ LineRecord driveLine(LineDriver& driver, const TrackLine& t, int track, int slot
     r.wallHits = d.wallHits;
     r.blown = d.blownTyre;
     r.finished = d.finished;
-    r.clean = d.clean();
+    // Clean as the race drove it, and as the content checker replays it: the whole car on the
+    // road or in the pit lane, the sensors met in order.
+    if (d.finished) {
+        const tracktools::LineReplay back =
+            tracktools::replayLine(t.sensors, tracks::gridSlot(slot), d.text, false);
+        r.checkProblems = back.problems;
+        r.cornerOffFrames = back.cornerOffFrames;
+    }
+    r.clean = d.clean() && r.checkProblems.empty();
     r.lapFrames = d.lapFrames;
     for (bool b : d.pitLaps) r.pitLaps.push_back(b ? 1 : 0);
     r.trail = d.trail;
@@ -418,8 +479,9 @@ std::string describe(const LineRecord& r, const std::string& note) {
            note;
 }
 
-// A lap with a stop takes about 1.65 laps; longer, the car queued behind another in the pits.
-constexpr double kLongestPitLapShare = 1.75;
+// A stop costs about 260 to 310 frames on the lap that holds it; more, and the car queued behind
+// another in the pits.
+constexpr double kLongestStopLoss = 330;
 
 // How a drive's laps sit in its window: the share inside, and the median lap, pit laps aside.
 struct LapFit {
@@ -450,11 +512,10 @@ LapFit lapFit(const LineRecord& r, const LapWindow& w) {
     fit.pitsOk = fit.pitsOk && r.pitStops <= 1;
     if (laps.empty()) return fit;
     fit.inside /= static_cast<double>(laps.size());
-    std::sort(laps.begin(), laps.end());
-    fit.median = laps[laps.size() / 2];
+    fit.median = medianLap(r.lapFrames, r.pitLaps);
     // A stop that waited for a car before it in the pits is one too long.
     for (std::size_t i = 0; i < r.lapFrames.size(); ++i)
-        if (r.pitLaps[i] && r.lapFrames[i] > kLongestPitLapShare * fit.median) fit.queued = true;
+        if (r.pitLaps[i] && r.lapFrames[i] > fit.median + kLongestStopLoss) fit.queued = true;
     fit.pitsOk = fit.pitsOk && !fit.queued;
     return fit;
 }
@@ -473,6 +534,9 @@ constexpr double kMinPitGap = 27;
 constexpr double kBoxesFromX = 650, kBoxesToX = 1010;
 constexpr double kLaneAboveY = 1280, kLaneBelowY = 2865 - 1280;
 constexpr long kStopFrames = 200, kBoxMarginFrames = 30;
+// Frames a line may put a corner of the car off the road and pit lane: track 7's lane meets the
+// road across a strip of verge that the car cannot cross with its whole body.
+constexpr long kMaxCornerFrames = 4;
 // How far a line too slow at full speed is tightened: its apexes this far inside (see `plan`).
 constexpr double kTightest = -4;
 
@@ -589,9 +653,10 @@ LineRecord driveFieldLine(LineDriver& driver, const TrackLine& t, int track, int
                 c.pace = 1;
                 const LineRecord r = driveLine(driver, t, track, slot, kind, c, alone);
                 if (verbose) say(describe(r, " [calibration]"));
-                if (!usable(r)) continue;
+                // A drive that met a wall still tells the pace: slower, the car may keep clear.
                 const LapFit fit = lapFit(r, window);
-                if (fit.median > 0) pace = std::min(1.0, fit.median / window.target);
+                if (!r.finished || fit.median <= 0) continue;
+                pace = std::min(1.0, fit.median / window.target);
                 calibrated = true;
             }
             c.pace = pace;
@@ -615,8 +680,10 @@ LineRecord driveFieldLine(LineDriver& driver, const TrackLine& t, int track, int
                 // of the field.
                 const double score = fit.inside - std::abs(fit.median - window.target) / 1000 -
                                      static_cast<double>(ff.overlapFrames) / 50 -
-                                     (ff.closestPit < kMinPitGap || fit.queued ? 1 : 0);
-                const bool ok = fit.pitsOk && r.raceFrames > slowerThan && ff.ok();
+                                     (ff.closestPit < kMinPitGap || fit.queued ? 1 : 0) -
+                                     static_cast<double>(r.cornerOffFrames) / 100;
+                const bool ok = fit.pitsOk && r.raceFrames > slowerThan && ff.ok() &&
+                                r.cornerOffFrames <= kMaxCornerFrames;
                 if ((ok && !bestOk) || (ok == bestOk && score > bestScore))
                     best = r, bestScore = score, bestFit = fit, bestOk = ok, haveBest = true;
                 if (ok && fit.inside >= kMinInside &&
@@ -663,17 +730,26 @@ LineRecord driveFieldLine(LineDriver& driver, const TrackLine& t, int track, int
 }
 
 // Drives the lines of one condition on one track as a field, slot by slot; `slowerThan`: per
-// slot the race frames each line must stay above (the slot's line of the harder difficulty).
+// slot the race frames each line must stay above (the slot's line of the harder difficulty);
+// `paceFloor`: per slot the median lap it must not beat (from the conditions it is paced on).
 std::vector<LineRecord> driveField(LineDriver& driver, const TrackLine& t, int track,
                                    const Condition& condition,
-                                   const std::map<int, int>& slowerThan) {
+                                   const std::map<int, int>& slowerThan,
+                                   const std::map<int, double>& paceFloor) {
     std::vector<LineRecord> out;
     std::vector<Trajectory> driven;
     driven.reserve(kSlots * condition.kinds.size());
     for (int slot = 1; slot <= kSlots; ++slot) {
         std::vector<const Trajectory*> neighbours;
         for (const Trajectory& d : driven) neighbours.push_back(&d);
-        const LapWindow window = lapWindow(track, slot, condition.adjustment);
+        LapWindow window = lapWindow(track, slot, condition.adjustment);
+        double floor = 0;
+        if (const auto f = paceFloor.find(slot); f != paceFloor.end()) floor = f->second;
+        for (const LineRecord& r : out)  // the slot before
+            if (r.slot == slot - 1)
+                floor = std::max(floor, medianLap(r.lapFrames, r.pitLaps) + kSlotGapFrames);
+        window.target = std::max(window.target,
+                                 std::min(floor, window.hi - kFirstLapFrames));
         int boxTurn = 0;  // both texts of a slot stop in one box, so that they leave three free
         for (Kind kind : condition.kinds) {
             const auto beat = slowerThan.find(slot);
@@ -815,6 +891,7 @@ int trySingle(const Args& a) {
         for (const Trajectory& f : field) neighbours.push_back(&f);
         LineRecord r = driveLine(driver, t, a.tryTrack, a.trySlot, kind, c, neighbours);
         const FieldFit ff = fieldFit(r, neighbours);
+        for (const std::string& problem : r.checkProblems) say("  " + problem);
         say(describe(r, std::string(r.clean ? " clean" : " NOT CLEAN") + ", overlap " +
                             std::to_string(ff.overlapFrames) + "/" +
                             std::to_string(ff.longestRun) + ff.where));
@@ -858,17 +935,25 @@ int main(int argc, char** argv) {
                ("t" + std::to_string(job.track) + "c" + std::to_string(job.condition) + ".txt");
     };
 
-    // The difficulty-2 fields first, then the difficulty-1 ones, which must be slower slot by
-    // slot. Each worker of a round takes every workers-th field; its results go to one file per
-    // field.
+    // The fields round by round: the dry difficulty-2 ones first, then those paced on them
+    // (the dry difficulty-1 and the rain difficulty-2 fields), then the rain difficulty-1 ones.
+    // Each worker of a round takes every workers-th field; its results go to one file per field.
     std::vector<LineRecord> records;
     std::map<std::pair<int, int>, std::map<int, int>> finishes;  // (track, condition) -> slot
-    for (const bool secondRound : {false, true}) {
+    std::map<std::pair<int, int>, std::map<int, double>> medians;  // ... slowest median lap
+    for (int roundNo = 1; roundNo <= kRounds; ++roundNo) {
         std::vector<Job> round;
         for (const Job& job : jobs)
-            if ((conditions()[static_cast<std::size_t>(job.condition)].slowerThan >= 0) ==
-                secondRound)
+            if (conditions()[static_cast<std::size_t>(job.condition)].round == roundNo)
                 round.push_back(job);
+        // What each field of the round is paced on.
+        std::map<std::pair<int, int>, std::map<int, double>> floors;
+        for (const Job& job : round)
+            for (const Pacing& on : conditions()[static_cast<std::size_t>(job.condition)].pacedOn)
+                for (const auto& [slot, lap] : medians[{job.track, on.condition}]) {
+                    double& f = floors[{job.track, job.condition}][slot];
+                    f = std::max(f, lap + on.frames);
+                }
         const int roundWorkers = std::min<int>(workers, static_cast<int>(round.size()));
         std::vector<pid_t> children;
         for (int w = 0; w < roundWorkers; ++w) {
@@ -889,7 +974,8 @@ int main(int argc, char** argv) {
                             const Condition& c =
                                 conditions()[static_cast<std::size_t>(job.condition)];
                             auto lines = driveField(driver, tracks.at(job.track), job.track, c,
-                                                    finishes[{job.track, c.slowerThan}]);
+                                                    finishes[{job.track, c.slowerThan}],
+                                                    floors[{job.track, job.condition}]);
                             std::ofstream out(resultFile(job));
                             for (const auto& r : lines) writeRecord(out, r);
                         }
@@ -921,6 +1007,8 @@ int main(int argc, char** argv) {
             while (readRecord(in, r)) {
                 int& slowest = finishes[{job.track, job.condition}][r.slot];
                 slowest = std::max(slowest, r.raceFrames);
+                double& median = medians[{job.track, job.condition}][r.slot];
+                median = std::max(median, medianLap(r.lapFrames, r.pitLaps));
                 records.push_back(r);
                 ++count;
             }

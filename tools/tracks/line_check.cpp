@@ -98,6 +98,74 @@ std::vector<std::string> checkpointProblems(const std::vector<int>& events) {
     return problems;
 }
 
+// The road and the pit lane as convex pieces in world points, bucketed on a grid, to ask
+// whether each corner of a car's box lies on one of them: a car is whole on the road only then.
+class SurfaceCover {
+  public:
+    explicit SurfaceCover(const LineSensors& sensors) {
+        for (const auto* list : {&sensors.surface, &sensors.pitLane})
+            for (const engine::FixtureDef& f : *list) {
+                Piece piece;
+                for (std::size_t i = 0; i + 1 < f.shape.size(); i += 2)
+                    piece.points.push_back({f.shape[i] + sensors.outlineCentre.x,
+                                            f.shape[i + 1] + sensors.outlineCentre.y});
+                if (piece.points.size() < 3) continue;
+                const std::size_t index = pieces_.size();
+                pieces_.push_back(std::move(piece));
+                double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+                for (const tracks::Point& q : pieces_.back().points) {
+                    x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+                    y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+                }
+                for (long gx = cell(x0); gx <= cell(x1); ++gx)
+                    for (long gy = cell(y0); gy <= cell(y1); ++gy) grid_[key(gx, gy)].push_back(index);
+            }
+    }
+
+    // Whether the 18x36 box at (x, y), turned `rotation` degrees, lies wholly on the pieces.
+    bool holds(double x, double y, double rotation) const {
+        const double r = rotation * 3.14159265358979323846 / 180;
+        const double c = std::cos(r), s = std::sin(r);
+        for (const double across : {-kHalfWidth, kHalfWidth})
+            for (const double along : {-kHalfLength, kHalfLength})
+                if (!covered(x + across * c - along * s, y + across * s + along * c)) return false;
+        return true;
+    }
+
+  private:
+    struct Piece {
+        std::vector<tracks::Point> points;
+    };
+    static constexpr double kCell = 50, kHalfWidth = 9, kHalfLength = 18;
+    // A point this close to a piece's edge counts as on it (pieces meet edge to edge).
+    static constexpr double kEdgeSlack = 0.5;
+    static long cell(double v) { return static_cast<long>(std::floor(v / kCell)); }
+    static long long key(long gx, long gy) { return (static_cast<long long>(gx) << 32) ^ (gy & 0xffffffff); }
+
+    bool covered(double x, double y) const {
+        const auto it = grid_.find(key(cell(x), cell(y)));
+        if (it == grid_.end()) return false;
+        for (std::size_t index : it->second) {
+            const auto& points = pieces_[index].points;
+            int side = 0;
+            bool inside = true;
+            for (std::size_t i = 0; i < points.size() && inside; ++i) {
+                const tracks::Point a = points[i], b = points[(i + 1) % points.size()];
+                const double cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+                if (std::abs(cross) <= kEdgeSlack * std::hypot(b.x - a.x, b.y - a.y)) continue;
+                const int sign = cross > 0 ? 1 : -1;
+                if (side == 0) side = sign;
+                inside = sign == side;
+            }
+            if (inside) return true;
+        }
+        return false;
+    }
+
+    std::vector<Piece> pieces_;
+    std::unordered_map<long long, std::vector<std::size_t>> grid_;
+};
+
 }  // namespace
 
 LineSensors lineSensors(int track) {
@@ -191,6 +259,8 @@ LineReplay replayLine(const LineSensors& sensors, tracks::Point start, std::stri
     });
 
     race::PathReplay replay;
+    const SurfaceCover cover(sensors);
+    long cornerRun = 0;
     long offFrom = 0;  // first frame of the stretch off the road now running, 0 for none
     double offX = 0, offY = 0;
     auto closeOffStretch = [&](long lastFrame) {
@@ -217,6 +287,13 @@ LineReplay replayLine(const LineSensors& sensors, tracks::Point start, std::stri
         carDisplay->rotation = car.rotation;
         physics.step();
 
+        // Racing, the whole car keeps to the road or the pit lane; coasting home it may not.
+        if (!car.finished && !cover.holds(car.x, car.y, car.rotation)) {
+            ++out.cornerOffFrames;
+            out.longestCornerOff = std::max(out.longestCornerOff, ++cornerRun);
+        } else {
+            cornerRun = 0;
+        }
         if (roadTouches <= 0) {
             if (offFrom == 0) {
                 offFrom = frame;
@@ -447,7 +524,8 @@ LineCheckReport checkLines(const std::filesystem::path& dir, const std::vector<i
         const LapRange range = kLapRanges[track - 1];
         double fastestLap = 1e9, slowestLap = 0;
         Average dryOne, rainOne, rainTwo, dryTwo, slotOneLength, slotEightLength;
-        int lines = 0, pitStops = 0;
+        int lines = 0, pitStops = 0, cornerLines = 0;
+        long cornerFrames = 0, longestCorner = 0;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             const StoredLine& job = jobs[i];
             if (job.track != track) continue;
@@ -463,6 +541,11 @@ LineCheckReport checkLines(const std::filesystem::path& dir, const std::vector<i
             const auto [first, fresh] = firstWithText.try_emplace(job.text, i);
             if (!fresh) problems.push_back("the same text as " + jobs[first->second].name);
             for (const std::string& p : result.replay.problems) problems.push_back(p);
+            if (result.replay.cornerOffFrames > 0) {
+                ++cornerLines;
+                cornerFrames += result.replay.cornerOffFrames;
+                longestCorner = std::max(longestCorner, result.replay.longestCornerOff);
+            }
 
             const std::optional<double> finish = finishFrame(result);
             if (job.kind == tracks::PathsKind::Paths && finish) {
@@ -536,6 +619,9 @@ LineCheckReport checkLines(const std::filesystem::path& dir, const std::vector<i
             summary += "; slot 8 " +
                        number(100 * (slotEightLength.value() / slotOneLength.value() - 1), 1) +
                        "% longer than slot 1";
+        summary += "; " + std::to_string(cornerLines) + " lines put a corner of the car off the " +
+                   "road and pit lane, " + std::to_string(cornerFrames) + " frames in all, at most " +
+                   std::to_string(longestCorner) + " running";
         report.summary.push_back(summary);
     }
     return report;

@@ -51,6 +51,9 @@ struct LineReplay {
     std::vector<int> pitStopLaps;       // laps (1 from the first crossing) with a pit stop
     long frames = 0;                    // frames replayed
     std::vector<std::string> problems;  // what is wrong, one sentence each
+    // Frames in which, racing, a corner of the car stood off the road and the pit lane (the car
+    // itself still on them), and the longest run of such frames.
+    long cornerOffFrames = 0, longestCornerOff = 0;
     std::vector<ReplayPose> poses;      // frame f at [f - 1], when asked for
 };
 
