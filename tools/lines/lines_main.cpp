@@ -129,7 +129,7 @@ struct Condition {
 const std::vector<Condition>& conditions() {
     static const std::vector<Condition> all = {
         {"dry", {Kind::DryFirst, Kind::DrySecond}, 0, 3, {{3, 12}}, 2},
-        {"rain", {Kind::RainEasy}, 5, 2, {{0, 5}, {2, 12}}, 3},
+        {"rain", {Kind::RainEasy}, 5, 2, {{0, 5}, {2, 8}}, 3},
         {"rain hard", {Kind::RainHard}, 5 - 12, -1, {{3, 5}}, 2},
         {"dry hard", {Kind::DryHard}, -12, -1, {}, 1},
     };
@@ -539,6 +539,8 @@ constexpr long kStopFrames = 200, kBoxMarginFrames = 30;
 constexpr long kMaxCornerFrames = 4;
 // How far a line too slow at full speed is tightened: its apexes this far inside (see `plan`).
 constexpr double kTightest = -4;
+// A kart too slow for its range even so is driven up to this share of its top speed.
+constexpr double kStrongestPace = 1.03;
 
 // How a drive sits among the lines already driven.
 struct FieldFit {
@@ -698,12 +700,17 @@ LineRecord driveFieldLine(LineDriver& driver, const TrackLine& t, int track, int
                 if (fit.median <= 0) break;
                 // Lap time goes as one over the speed: the pace that meets the target, if the
                 // kart has it.
-                const double next = std::min(1.0, c.pace * fit.median / window.target);
+                double next = std::min(1.0, c.pace * fit.median / window.target);
                 if (next >= 1 && c.pace >= 1) {
-                    // Too slow at full speed: a tighter line, as far as it goes.
-                    if (c.widen <= kTightest) break;
-                    c.widen = std::max(kTightest, c.widen - 1);
-                    continue;
+                    // Too slow at full speed: a tighter line, as far as it goes; and past that
+                    // an engine a little stronger than the kart's, as the rain or the tyres'
+                    // care would otherwise hold the car back from its place.
+                    if (c.widen > kTightest) {
+                        c.widen = std::max(kTightest, c.widen - 1);
+                        continue;
+                    }
+                    if (c.pace >= kStrongestPace) break;
+                    next = std::min(kStrongestPace, c.pace * fit.median / window.target);
                 }
                 if (std::abs(next - c.pace) < 0.001) break;
                 c.pace = next;
