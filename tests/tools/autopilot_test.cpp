@@ -20,9 +20,9 @@ class AutopilotFieldTest : public ::testing::Test {
     void SetUp() override {
         std::vector<tracktools::TrackDesign> designs;
         std::vector<std::string> errors;
-        ASSERT_TRUE(tracktools::loadDesigns(DROVIK_SOURCE_DIR "/tracks/designs", designs, errors,
-                                            {1}) &&
-                    centre_.build(designs.front(), errors));
+        ASSERT_TRUE(
+            tracktools::loadDesigns(DROVIK_SOURCE_DIR "/tracks/designs", designs, errors, {1}) &&
+            centre_.build(designs.front(), errors));
     }
 
     // The car on the main straight, on the centre line at `s`, and a neighbour `ahead` points
@@ -42,7 +42,8 @@ class AutopilotFieldTest : public ::testing::Test {
         car.carSpeed = kSpeed;
         const tracktools::Sample there = centre_.at(kS + ahead);
         const Vec2 now = there.at + there.left() * across;
-        const tracktools::Sample later = centre_.at(kS + ahead + speed * lines::Autopilot::kSoonFrames);
+        const tracktools::Sample later =
+            centre_.at(kS + ahead + speed * lines::Autopilot::kSoonFrames);
         const Vec2 soon = later.at + later.left() * across;
         pilot.setNeighbours({{now, soon, speed}});
         pilot.steer(car, lines::Autopilot::kStraightStartFrames, false);

@@ -168,11 +168,14 @@ TEST(LineCheck, CornersOffTheRoadAreCountedWhileTheCarStaysOnIt) {
     EXPECT_EQ(clean.cornerOffFrames, 0);
     // Lap 2 along the top straight 7 units from its edge: the car's outer corners (9 across its
     // centre) stand off the road for the 1100 units there, while the car itself stays on it.
-    const LineReplay edge = replayLine(
-        sensors, {1390, 1435},
-        circuitDrive(10, 2,
-                     {{{300, 1435}}, {{300, 600}}, {{350, 547}}, {{1450, 547}}, {{1500, 600}},
-                      {{1500, 1435}}}));
+    const LineReplay edge = replayLine(sensors, {1390, 1435},
+                                       circuitDrive(10, 2,
+                                                    {{{300, 1435}},
+                                                     {{300, 600}},
+                                                     {{350, 547}},
+                                                     {{1450, 547}},
+                                                     {{1500, 600}},
+                                                     {{1500, 1435}}}));
     EXPECT_TRUE(edge.problems.empty()) << edge.problems.front();
     EXPECT_NEAR(edge.cornerOffFrames, 1100 / 12.0, 8);
     EXPECT_NEAR(edge.longestCornerOff, 1100 / 12.0, 8);

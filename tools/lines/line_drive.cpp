@@ -149,10 +149,8 @@ DriveResult LineDriver::drive(const LineSpec& spec, const RacingLine& line,
     bool pitting = false;
     double lastSpeed = 0;
     int lapWithPit = -1;
-    std::vector<Vec2> drivenAt{{car.x, car.y}};
     auto record = [&] {
         ++runs;
-        drivenAt.push_back({car.x, car.y});
         sampler.step(car.x, car.y, car.drawnHeading, car.carSpeed, result.text);
         if (runs % kTrailEveryRuns == 0) result.trail.push_back({car.x, car.y});
         const bool off = car.onTrackCount <= 0 && car.pitLaneCount <= 0;
@@ -235,29 +233,14 @@ DriveResult LineDriver::drive(const LineSpec& spec, const RacingLine& line,
         if (trace && runs % 5 == 0)
             std::fprintf(stderr,
                          "%ld x %.1f y %.1f v %.2f h %.1f d %.1f steer %d track %d pit %d wear "
-                         "%.3f drive %d route %d s %.0f cap %.2f n0 (%.1f,%.1f)\n",
+                         "%.3f drive %d route %d s %.0f cap %.2f\n",
                          runs, car.x, car.y, car.carSpeed, car.travelHeading, car.drawnHeading,
                          car.steerInput, car.onTrackCount, car.pitLaneCount,
                          scene.tyres().state().wear, car.drivingEnabled ? 1 : 0,
-                         pilot.inPitRoute() ? 1 : 0, pilot.progress(), pilot.speedCap(),
-                         spec.neighbours.empty() ? 0.0 : (*spec.neighbours[0])[std::min<std::size_t>(runs, spec.neighbours[0]->size() - 1)].x,
-                         spec.neighbours.empty() ? 0.0 : (*spec.neighbours[0])[std::min<std::size_t>(runs, spec.neighbours[0]->size() - 1)].y);
+                         pilot.inPitRoute() ? 1 : 0, pilot.progress(), pilot.speedCap());
     }
     result.updateRuns = runs;
     result.text += "/";
-    if (std::getenv("DROVIK_LINES_ALIGN")) {
-        const Trajectory back = replayTrajectory(result.text, spec.gridSlot, result.finishRun, 0);
-        double worst = 0;
-        long at = 0;
-        for (std::size_t i = 0; i < std::min(back.size(), drivenAt.size()); ++i) {
-            const double d = tracktools::distance(Vec2{back[i].x, back[i].y}, drivenAt[i]);
-            if (d > worst) worst = d, at = static_cast<long>(i);
-            if (i % 500 == 0 || (i > 0 && i < 80 && i % 10 == 0))
-                std::fprintf(stderr, "run %zu driven (%.1f,%.1f) replay (%.1f,%.1f)\n", i,
-                             drivenAt[i].x, drivenAt[i].y, back[i].x, back[i].y);
-        }
-        std::fprintf(stderr, "align: worst %.2f at run %ld\n", worst, at);
-    }
     app_->scenes().gotoScene(engine::App::kBlankScene, now);
     return result;
 }

@@ -55,7 +55,7 @@ namespace {
 constexpr int kTracks = 10;
 constexpr int kSlots = 8;
 constexpr int kMaxAttempts = 20;  // driving styles tried for a line in its field
-constexpr int kPaceTries = 5;         // drives of one style to bring its laps into the range
+constexpr int kPaceTries = 5;     // drives of one style to bring its laps into the range
 // A driven car's trajectory runs on this long after its finish, coasting, for the later slots.
 constexpr long kTrajectoryTailRuns = 300;
 // Every stored text is longer than this (a little above the 27,000 the store promises).
@@ -224,7 +224,8 @@ LinePlan plan(int track, Kind kind, int slot, int attempt, double widen, int kar
     if (kartBias != 0) {
         int pick = band.lo;
         for (int kart = band.lo; kart <= band.hi; ++kart) {
-            const double speed = race::kartFactors(kart).speed, best = race::kartFactors(pick).speed;
+            const double speed = race::kartFactors(kart).speed,
+                         best = race::kartFactors(pick).speed;
             if (kartBias > 0 ? speed > best : speed < best) pick = kart;
         }
         p.kart = pick;
@@ -332,7 +333,7 @@ struct LineRecord {
     int track = 0, slot = 0, kind = 0, kart = 0, attempt = 0;
     int raceFrames = 0, pitStops = 0, offTrackFrames = 0;
     double pace = 1;
-    int wallHits = 0;  // not kept in the worker's file
+    int wallHits = 0;                        // not kept in the worker's file
     std::vector<std::string> checkProblems;  // ... nor these: what the line check finds
     long cornerOffFrames = 0;                // ... and frames with a corner off the road
     bool blown = false, finished = false;
@@ -546,7 +547,7 @@ constexpr double kStrongestPace = 1.03;
 struct FieldFit {
     long overlapFrames = 0, longestRun = 0;
     double closestPit = 1e9;
-    std::string where;  // the longer overlaps, for the verbose log
+    std::string where;     // the longer overlaps, for the verbose log
     int freeBoxTurn = -1;  // a pit box no other car stands in when this one comes in, -1: none
     bool ok() const {
         return overlapFrames <= kMaxOverlapFrames && longestRun <= kMaxOverlapRun &&
@@ -596,8 +597,8 @@ FieldFit fieldFit(const LineRecord& r, const std::vector<const Trajectory*>& oth
     for (std::size_t n = 0; n < others.size(); ++n) {
         const Trajectory* other = others[n];
         const long theirEnd = static_cast<long>(other->size()) - 1 - kTrajectoryTailRuns;
-        const long end = std::min<long>(std::max(myEnd, theirEnd),
-                                        static_cast<long>(std::min(mine.size(), other->size())) - 1);
+        const long end = std::min<long>(
+            std::max(myEnd, theirEnd), static_cast<long>(std::min(mine.size(), other->size())) - 1);
         long run = 0;
         for (long f = 1; f <= end; ++f) {
             const auto& a = mine[static_cast<std::size_t>(f)];
@@ -613,7 +614,8 @@ FieldFit fieldFit(const LineRecord& r, const std::vector<const Trajectory*>& oth
                 run = 0;
             }
             if (a.pitStanding && b.pitStanding)
-                fit.closestPit = std::min(fit.closestPit, static_cast<double>(std::hypot(a.x - b.x, a.y - b.y)));
+                fit.closestPit =
+                    std::min(fit.closestPit, static_cast<double>(std::hypot(a.x - b.x, a.y - b.y)));
         }
     }
     fit.freeBoxTurn = freeBoxTurn(r, mine, others, boxTurn);
@@ -671,9 +673,8 @@ LineRecord driveFieldLine(LineDriver& driver, const TrackLine& t, int track, int
                 if (verbose)
                     say(describe(r, " [pace " + std::to_string(c.pace) + " widen " +
                                         std::to_string(c.widen) + " box " +
-                                        std::to_string(c.boxTurn) +
-                                        (isUsable ? "" : " NOT CLEAN") + " overlap " +
-                                        std::to_string(ff.overlapFrames) + "/" +
+                                        std::to_string(c.boxTurn) + (isUsable ? "" : " NOT CLEAN") +
+                                        " overlap " + std::to_string(ff.overlapFrames) + "/" +
                                         std::to_string(ff.longestRun) + " pit " +
                                         std::to_string(static_cast<int>(ff.closestPit)) +
                                         (fit.queued ? " queued" : "") + "]" + ff.where));
@@ -727,8 +728,9 @@ LineRecord driveFieldLine(LineDriver& driver, const TrackLine& t, int track, int
         best = driveLine(driver, t, track, slot, kind, c);
         say(describe(best, ", NOT USABLE after every attempt"));
     } else if (!bestOk) {
-        say(describe(best, ", NOT clear of the field, slower than the harder line or pitting as "
-                           "planned"));
+        say(describe(best,
+                     ", NOT clear of the field, slower than the harder line or pitting as "
+                     "planned"));
     } else if (bestFit.inside < kMinInside) {
         say(describe(best, ", laps NOT IN " + std::to_string(static_cast<int>(window.lo)) + ".." +
                                std::to_string(static_cast<int>(window.hi))));
@@ -740,8 +742,7 @@ LineRecord driveFieldLine(LineDriver& driver, const TrackLine& t, int track, int
 // slot the race frames each line must stay above (the slot's line of the harder difficulty);
 // `paceFloor`: per slot the median lap it must not beat (from the conditions it is paced on).
 std::vector<LineRecord> driveField(LineDriver& driver, const TrackLine& t, int track,
-                                   const Condition& condition,
-                                   const std::map<int, int>& slowerThan,
+                                   const Condition& condition, const std::map<int, int>& slowerThan,
                                    const std::map<int, double>& paceFloor) {
     std::vector<LineRecord> out;
     std::vector<Trajectory> driven;
@@ -755,8 +756,7 @@ std::vector<LineRecord> driveField(LineDriver& driver, const TrackLine& t, int t
         for (const LineRecord& r : out)  // the slot before
             if (r.slot == slot - 1)
                 floor = std::max(floor, medianLap(r.lapFrames, r.pitLaps) + kSlotGapFrames);
-        window.target = std::max(window.target,
-                                 std::min(floor, window.hi - kFirstLapFrames));
+        window.target = std::max(window.target, std::min(floor, window.hi - kFirstLapFrames));
         int boxTurn = 0;  // both texts of a slot stop in one box, so that they leave three free
         for (Kind kind : condition.kinds) {
             const auto beat = slowerThan.find(slot);
@@ -900,8 +900,8 @@ int trySingle(const Args& a) {
         const FieldFit ff = fieldFit(r, neighbours);
         for (const std::string& problem : r.checkProblems) say("  " + problem);
         say(describe(r, std::string(r.clean ? " clean" : " NOT CLEAN") + ", overlap " +
-                            std::to_string(ff.overlapFrames) + "/" +
-                            std::to_string(ff.longestRun) + ff.where));
+                            std::to_string(ff.overlapFrames) + "/" + std::to_string(ff.longestRun) +
+                            ff.where));
         if (!a.sheet.empty()) drawSheet(a.sheet, {{a.tryTrack, t}}, {r}, nullptr);
         status = r.clean ? 0 : 2;
     }
@@ -946,7 +946,7 @@ int main(int argc, char** argv) {
     // (the dry difficulty-1 and the rain difficulty-2 fields), then the rain difficulty-1 ones.
     // Each worker of a round takes every workers-th field; its results go to one file per field.
     std::vector<LineRecord> records;
-    std::map<std::pair<int, int>, std::map<int, int>> finishes;  // (track, condition) -> slot
+    std::map<std::pair<int, int>, std::map<int, int>> finishes;    // (track, condition) -> slot
     std::map<std::pair<int, int>, std::map<int, double>> medians;  // ... slowest median lap
     for (int roundNo = 1; roundNo <= kRounds; ++roundNo) {
         std::vector<Job> round;

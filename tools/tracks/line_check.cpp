@@ -118,7 +118,8 @@ class SurfaceCover {
                     y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
                 }
                 for (long gx = cell(x0); gx <= cell(x1); ++gx)
-                    for (long gy = cell(y0); gy <= cell(y1); ++gy) grid_[key(gx, gy)].push_back(index);
+                    for (long gy = cell(y0); gy <= cell(y1); ++gy)
+                        grid_[key(gx, gy)].push_back(index);
             }
     }
 
@@ -140,7 +141,9 @@ class SurfaceCover {
     // A point this close to a piece's edge counts as on it (pieces meet edge to edge).
     static constexpr double kEdgeSlack = 0.5;
     static long cell(double v) { return static_cast<long>(std::floor(v / kCell)); }
-    static long long key(long gx, long gy) { return (static_cast<long long>(gx) << 32) ^ (gy & 0xffffffff); }
+    static long long key(long gx, long gy) {
+        return (static_cast<long long>(gx) << 32) ^ (gy & 0xffffffff);
+    }
 
     bool covered(double x, double y) const {
         const auto it = grid_.find(key(cell(x), cell(y)));
@@ -620,8 +623,8 @@ LineCheckReport checkLines(const std::filesystem::path& dir, const std::vector<i
                        number(100 * (slotEightLength.value() / slotOneLength.value() - 1), 1) +
                        "% longer than slot 1";
         summary += "; " + std::to_string(cornerLines) + " lines put a corner of the car off the " +
-                   "road and pit lane, " + std::to_string(cornerFrames) + " frames in all, at most " +
-                   std::to_string(longestCorner) + " running";
+                   "road and pit lane, " + std::to_string(cornerFrames) +
+                   " frames in all, at most " + std::to_string(longestCorner) + " running";
         report.summary.push_back(summary);
     }
     return report;

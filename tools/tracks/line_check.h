@@ -54,7 +54,7 @@ struct LineReplay {
     // Frames in which, racing, a corner of the car stood off the road and the pit lane (the car
     // itself still on them), and the longest run of such frames.
     long cornerOffFrames = 0, longestCornerOff = 0;
-    std::vector<ReplayPose> poses;      // frame f at [f - 1], when asked for
+    std::vector<ReplayPose> poses;  // frame f at [f - 1], when asked for
 };
 
 // Replays `text` from `start` (facing 270, as on the grid) until the text has ended and the car
