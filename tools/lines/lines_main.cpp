@@ -10,8 +10,9 @@
 // of every slot, since the race draws either). A kart holds its top speed all round, so a line
 // is paced by lifting off: a drive alone at full speed gives the pace, and each drive in the
 // field brings the median lap to its slot's target, in the session range of the place it
-// qualified in, a few frames behind the slot before it, and 12 frames behind its difficulty-2
-// line and 5 behind its dry line where the karts cannot keep to the ranges themselves (so the
+// qualified in, a few frames behind the slot before it, and, where the karts cannot keep to the
+// ranges themselves, behind the conditions it is paced on: difficulty 1 12 frames behind
+// difficulty 2 in the dry, rain 5 behind the dry and 8 behind its difficulty-2 line (so the
 // conditions are driven in rounds). A drive counts when it keeps clear of the field, stops
 // once from lap 6 in a pit box nobody else stands in, and keeps the car on the road with its
 // whole body; each slot crosses the line in its own lane and, in the last lap, at the speed
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -109,15 +111,15 @@ std::uint64_t lineSeed(int track, const KindInfo& k, int slot, int attempt) {
     return h;
 }
 
-// The race-day conditions, each driven as one field: the dry difficulty-1 field of both `paths`
-// texts and the three `pathsx` levels.
 // A condition's slots lap at least `frames` slower than the same slots of another, driven
-// before it: the 5 frames rain costs and the 12 of difficulty 2, where the karts cannot keep to
-// the ranges themselves.
+// before it: what rain costs and what difficulty 2 gains, where the karts cannot keep to the
+// ranges themselves.
 struct Pacing {
     int condition;
     double frames;
 };
+// The race-day conditions, each driven as one field: the dry difficulty-1 field of both `paths`
+// texts and the three `pathsx` levels.
 struct Condition {
     const char* name;
     std::vector<Kind> kinds;
@@ -332,11 +334,10 @@ bool parseArgs(int argc, char** argv, Args& a) {
 struct LineRecord {
     int track = 0, slot = 0, kind = 0, kart = 0, attempt = 0;
     int raceFrames = 0, pitStops = 0, offTrackFrames = 0;
-    double pace = 1;
-    int wallHits = 0;                        // not kept in the worker's file
+    double pace = 1;                         // not kept in the worker's file
     std::vector<std::string> checkProblems;  // ... nor these: what the line check finds
     long cornerOffFrames = 0;                // ... and frames with a corner off the road
-    bool blown = false, finished = false;
+    bool finished = false;
     long updateRuns = 0, finishRun = 0;
     bool clean = false;
     std::vector<int> lapFrames;
@@ -447,8 +448,6 @@ LineRecord driveLine(LineDriver& driver, const TrackLine& t, int track, int slot
     r.updateRuns = d.updateRuns;
     r.finishRun = d.finishRun;
     r.offTrackFrames = d.offTrackFrames;
-    r.wallHits = d.wallHits;
-    r.blown = d.blownTyre;
     r.finished = d.finished;
     // Clean as the race drove it, and as the content checker replays it: the whole car on the
     // road or in the pit lane, the sensors met in order.
@@ -475,6 +474,7 @@ std::string describe(const LineRecord& r, const std::string& note) {
     return std::string(head) + " laps " + lapList(r) + ", race " + std::to_string(r.raceFrames) +
            " frames, " + std::to_string(r.pitStops) + " pit stops, " +
            std::to_string(r.text.size()) + " chars, attempt " + std::to_string(r.attempt) +
+           ", pace " + std::to_string(static_cast<int>(std::lround(1000 * r.pace))) + "/1000" +
            (r.offTrackFrames > 0 ? ", " + std::to_string(r.offTrackFrames) + " frames off the road"
                                  : "") +
            note;
@@ -498,21 +498,21 @@ LapFit lapFit(const LineRecord& r, const LapWindow& w) {
     const KindInfo k = info(static_cast<Kind>(r.kind));
     const tracktools::LapRange track = tracktools::kLapRanges[r.track - 1];
     const bool wholeTrack = !k.raining && k.difficulty == 1;
-    std::vector<int> laps;
+    int laps = 0;
     for (std::size_t i = 0; i < r.lapFrames.size(); ++i) {
         if (r.pitLaps[i]) {
             // Lap i + 1 held the stop.
             fit.pitsOk = fit.pitsOk && static_cast<int>(i) + 1 >= kFirstPitLap;
             continue;
         }
-        laps.push_back(r.lapFrames[i]);
+        ++laps;
         fit.inside += r.lapFrames[i] >= w.lo && r.lapFrames[i] <= w.hi;
         if (wholeTrack && (r.lapFrames[i] < track.lo || r.lapFrames[i] > track.hi))
             fit.pitsOk = false;
     }
     fit.pitsOk = fit.pitsOk && r.pitStops <= 1;
-    if (laps.empty()) return fit;
-    fit.inside /= static_cast<double>(laps.size());
+    if (laps == 0) return fit;
+    fit.inside /= laps;
     fit.median = medianLap(r.lapFrames, r.pitLaps);
     // A stop that waited for a car before it in the pits is one too long.
     for (std::size_t i = 0; i < r.lapFrames.size(); ++i)
@@ -529,11 +529,9 @@ constexpr double kPaceSlack = 2;
 // time, and stand this close to one in the pits (centre to centre).
 constexpr long kMaxOverlapFrames = 12, kMaxOverlapRun = 10;
 constexpr double kMinPitGap = 27;
-// The pit boxes: where along the lane the cars stand (the pit sensor), across it about these
-// lines (the lanes above and below the main straight), for about this long; a box is free when
-// no car stands in it from a little before the car comes in.
+// The pit boxes: where along the lane the cars stand (by the pit sensor), for about this long; a
+// box is free when no car stands in it from a little before the car comes in.
 constexpr double kBoxesFromX = 650, kBoxesToX = 1010;
-constexpr double kLaneAboveY = 1280, kLaneBelowY = 2865 - 1280;
 constexpr long kStopFrames = 200, kBoxMarginFrames = 30;
 // Frames a line may put a corner of the car off the road and pit lane: track 7's lane meets the
 // road across a strip of verge that the car cannot cross with its whole body.
@@ -556,8 +554,9 @@ struct FieldFit {
 };
 // Where a car stands in the pits, across the lane, in box `turn` of its slot.
 double pitBoxY(int track, int slot, int turn) {
-    const double box = pitBoxOf(slot, turn);
-    return tracks::pitSensorCentre(track).y > 1446 ? kLaneBelowY + box : kLaneAboveY - box;
+    // Away from the road is up for the lanes above the main straight (y 1446), down below it.
+    const double box = pitBoxOf(slot, turn), sensor = tracks::pitSensorCentre(track).y;
+    return sensor > 1446 ? sensor + box : sensor - box;
 }
 
 // The first box of the slot's turn order that no car already driven stands in from the frame
@@ -887,8 +886,8 @@ int trySingle(const Args& a) {
                 const int slot = i / perSlot + 1, index = i % perSlot + 1;
                 const bool same = perSlot == 2 || index == k.index;
                 if (slot >= a.trySlot || !same) continue;
-                const tracktools::LineReplay back = tracktools::replayLine(
-                    tracktools::lineSensors(a.tryTrack), tracks::gridSlot(slot), text, false);
+                const tracktools::LineReplay back =
+                    tracktools::replayLine(t.sensors, tracks::gridSlot(slot), text, false);
                 if (back.crossingFrames.size() < 11) continue;
                 const long finish = back.crossingFrames[10];
                 field.push_back(replayTrajectory(text, slot, finish, kTrajectoryTailRuns));

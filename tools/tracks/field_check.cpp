@@ -21,8 +21,6 @@ constexpr int kSlots = tracks::kPathSlots;
 constexpr int kLaps = kLineCrossings - 1;
 constexpr double kFramesPerSecond = 30;
 constexpr double kDegrees = 3.14159265358979323846 / 180;
-// The `othercar` box about its centre.
-constexpr double kHalfWidth = 9, kHalfLength = 18;
 
 std::string number(double value, int decimals = 0) {
     char buffer[64];
@@ -113,7 +111,7 @@ using Field = std::array<const StoredLine*, kSlots>;
 // Separating axes of both boxes.
 bool bodiesOverlap(const ReplayPose& a, const ReplayPose& b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
-    const double reach = 2 * std::hypot(kHalfWidth, kHalfLength);
+    const double reach = 2 * std::hypot(kCarHalfWidth, kCarHalfLength);
     if (dx * dx + dy * dy >= reach * reach) return false;
     // The box's own x (across the car) and y (along it) on screen, rotation clockwise.
     auto axes = [](const ReplayPose& p, double out[4]) {
@@ -126,8 +124,8 @@ bool bodiesOverlap(const ReplayPose& a, const ReplayPose& b) {
     axes(b, eb);
     auto separated = [&](double ux, double uy) {
         auto extent = [&](const double e[4]) {
-            return kHalfWidth * std::abs(e[0] * ux + e[1] * uy) +
-                   kHalfLength * std::abs(e[2] * ux + e[3] * uy);
+            return kCarHalfWidth * std::abs(e[0] * ux + e[1] * uy) +
+                   kCarHalfLength * std::abs(e[2] * ux + e[3] * uy);
         };
         return std::abs(dx * ux + dy * uy) >= extent(ea) + extent(eb);
     };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <span>
 #include <thread>
@@ -125,10 +126,10 @@ class SurfaceCover {
 
     // Whether the 18x36 box at (x, y), turned `rotation` degrees, lies wholly on the pieces.
     bool holds(double x, double y, double rotation) const {
-        const double r = rotation * 3.14159265358979323846 / 180;
+        const double r = rotation * std::numbers::pi / 180;
         const double c = std::cos(r), s = std::sin(r);
-        for (const double across : {-kHalfWidth, kHalfWidth})
-            for (const double along : {-kHalfLength, kHalfLength})
+        for (const double across : {-kCarHalfWidth, kCarHalfWidth})
+            for (const double along : {-kCarHalfLength, kCarHalfLength})
                 if (!covered(x + across * c - along * s, y + across * s + along * c)) return false;
         return true;
     }
@@ -137,7 +138,7 @@ class SurfaceCover {
     struct Piece {
         std::vector<tracks::Point> points;
     };
-    static constexpr double kCell = 50, kHalfWidth = 9, kHalfLength = 18;
+    static constexpr double kCell = 50;
     // A point this close to a piece's edge counts as on it (pieces meet edge to edge).
     static constexpr double kEdgeSlack = 0.5;
     static long cell(double v) { return static_cast<long>(std::floor(v / kCell)); }

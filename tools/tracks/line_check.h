@@ -41,6 +41,9 @@ struct LineSensors {
 LineSensors lineSensors(int track);
 
 // Where a replayed car stands after one frame, for the field checks.
+// The `othercar` box a replayed car is, about its centre: 18 across, 36 along.
+inline constexpr double kCarHalfWidth = 9, kCarHalfLength = 18;
+
 struct ReplayPose {
     float x = 0, y = 0, rotation = 0;
     bool pitStanding = false;  // standing still in the pit lane
